@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <chrono>
+#include <functional>
+
+namespace TestSupport {
+
+// Runs the calling thread's event loop until the condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs the event loop for a while, for "nothing more arrives" checks.
+inline void spin(std::chrono::milliseconds duration) {
+    waitUntil([] { return false; }, duration);
+}
+
+}  // namespace TestSupport
