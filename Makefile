@@ -4,10 +4,12 @@ ASAN_BUILD  ?= build-asan
 TSAN_BUILD  ?= build-tsan
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# How long make test lets each fuzzer run on the recorded corpus.
+FUZZ_CHECK_SECONDS ?= 20
 FUZZERS     ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test bench asan tsan fuzz format clean
+.PHONY: all setup configure build run test bench asan tsan fuzz-build fuzz format clean
 
 all: build
 
@@ -23,8 +25,11 @@ build: configure
 run: build
 	$(BUILD)/Tavrin/Tavrin
 
-test: build
+# The suite, then the fuzz targets built with clang and run briefly: a clang-only break or a
+# fuzz finding fails the tests as well.
+test: build fuzz-build
 	scripts/run-tests $(BUILD)
+	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_CHECK_SECONDS)
 
 bench: build
 	scripts/run-bench $(BUILD)
@@ -45,11 +50,13 @@ tsan: setup
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp \
 		scripts/run-tests $(TSAN_BUILD) -L 'basalt|store'
 
-fuzz: setup
+fuzz-build: setup
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTAVRIN_BUILD_FUZZ=ON -DTAVRIN_BUILD_TESTS=OFF -DTAVRIN_BUILD_BENCH=OFF \
 		-DTAVRIN_SANITIZE=address,undefined $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD)
+
+fuzz: fuzz-build
 	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZERS)
 
 format:
