@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -280,8 +281,10 @@ void BM_BrowseComments(benchmark::State& state) {
     const int comments = int(state.range(0));
     const std::string rawData(4096, 'r');
     QTemporaryDir dir;
-    openStore(dir);
-    {
+    // Written by a child process, so that none of the writing's memory counts here.
+    const pid_t writer = fork();
+    if (writer == 0) {
+        openStore(dir);
         SQLite::Database db(dir.filePath("s.sqlite").toStdString(), SQLite::OPEN_READWRITE);
         SQLite::Transaction transaction(db);
         SQLite::Statement insert(db,
@@ -299,7 +302,10 @@ void BM_BrowseComments(benchmark::State& state) {
             insert.reset();
         }
         transaction.commit();
+        _exit(0);
     }
+    int status = 0;
+    waitpid(writer, &status, 0);
     for (auto _ : state) {
         auto container = openStore(dir);
         auto view = container->viewContext();
@@ -312,7 +318,8 @@ void BM_BrowseComments(benchmark::State& state) {
                          comment.idRawValue().size() + std::size_t(comment.numberOfUpvotes() > 0) +
                          std::size_t(comment.rawData().value_or(QByteArray()).size());
         }
-        state.counters["rss_growth_MB"] = double(residentBytes() - before) / 1e6;
+        state.counters["rss_growth_MB"] = (double(residentBytes()) - double(before)) / 1e6;
+        state.counters["rows_held"] = double(view->registeredCount());
         state.counters["read_MB"] = double(bytesRead) / 1e6;
     }
 }
