@@ -63,6 +63,13 @@ void Record::setToOne(const char* relationship, std::optional<Graph::ObjectID> t
     context_->setToOne(id_, relationship, target);
 }
 
+void Record::addMember(const char* relationship, const Record& member) {
+    context_->addToMany(id_, relationship, member.objectID());
+}
+void Record::removeMember(const char* relationship, const Record& member) {
+    context_->removeFromMany(id_, relationship, member.objectID());
+}
+
 Threadwork::ThingId Record::thingId(const char* attribute) const {
     auto parsed = Threadwork::ThingId::fromRawValue(requiredText(attribute));
     return parsed ? *parsed : Threadwork::ThingId::invalid();

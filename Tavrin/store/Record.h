@@ -39,6 +39,16 @@ protected:
     void setTextList(const char* attribute, std::optional<std::vector<std::string>> value);
     std::optional<Graph::ObjectID> toOne(const char* relationship) const;
     void setToOne(const char* relationship, std::optional<Graph::ObjectID> target);
+    // The members of a to-many relationship, each as a record of type R.
+    template <typename R>
+    std::vector<R> members(const char* relationship) const {
+        std::vector<R> records;
+        for (const auto& member : context_->toMany(id_, relationship))
+            records.emplace_back(context_, member);
+        return records;
+    }
+    void addMember(const char* relationship, const Record& member);
+    void removeMember(const char* relationship, const Record& member);
 
     // A fullname attribute: ThingId::invalid() when the text does not parse.
     Threadwork::ThingId thingId(const char* attribute) const;

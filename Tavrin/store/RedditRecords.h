@@ -11,11 +11,25 @@ namespace Tavrin {
 
 // The eight entities. Each wraps a record of a context; attributes holding an identifier or a
 // vocabulary value as text carry the suffix RawValue and have a typed accessor without it.
+// To-many relationships read as lists of records; adding and removing keeps the other side's
+// relationship in step.
+
+class RedditFeed;
+class RedditPage;
+class RedditPost;
+class RedditGalleryItem;
+class RedditComment;
+class RedditCommentElement;
+class RedditSubreddit;
 
 class RedditAccount : public Record {
 public:
     static constexpr const char* entityName = "Account";
     using Record::Record;
+
+    std::vector<RedditSubreddit> subscribedSubreddits() const;
+    void addSubscribedSubreddit(const RedditSubreddit& subreddit);
+    void removeSubscribedSubreddit(const RedditSubreddit& subreddit);
 };
 
 class RedditFeed : public Record {
@@ -47,6 +61,9 @@ public:
     void setSubredditSortOrderRawValue(std::optional<std::string> v) {
         setText("subredditSortOrderRawValue", std::move(v));
     }
+    std::vector<RedditPage> pages() const;
+    void addPage(const RedditPage& page);
+    void removePage(const RedditPage& page);
 };
 
 class RedditPage : public Record {
@@ -62,11 +79,15 @@ public:
     void setBefore(const std::optional<Threadwork::ThingId>& id) {
         setThingId("beforeRawValue", id);
     }
+    std::optional<double> createdAt() const { return date("createdAt"); }
     void setCreatedAt(double seconds) { setDate("createdAt", seconds); }
     int index() const { return int(integer("index")); }
     void setIndex(int index) { setInteger("index", index); }
     std::optional<Graph::ObjectID> feed() const { return toOne("feed"); }
     void setFeed(std::optional<Graph::ObjectID> feed) { setToOne("feed", feed); }
+    std::vector<RedditPost> posts() const;
+    void addPost(const RedditPost& post);
+    void removePost(const RedditPost& post);
 };
 
 // What posts and comments share: a fullname and an author.
@@ -91,6 +112,11 @@ class RedditPost : public AuthoredRecord {
 public:
     static constexpr const char* entityName = "Post";
     using AuthoredRecord::AuthoredRecord;
+
+    // The user's vote, kept as an optional truth value: up true, down false, neutral absent.
+    enum class VoteStatus { up, down, neutral };
+    VoteStatus voteStatus() const;
+    void setVoteStatus(VoteStatus status);
 
     std::int64_t numberOfComments() const { return integer("numberOfComments"); }
     void setNumberOfComments(std::int64_t n) { setInteger("numberOfComments", n); }
@@ -124,11 +150,21 @@ public:
     void setPermalink(std::string permalink) { setText("permalink", std::move(permalink)); }
     std::optional<QByteArray> rawData() const { return bytes("rawData"); }
     void setRawData(std::optional<QByteArray> data) { setBytes("rawData", std::move(data)); }
+    std::optional<double> createdAt() const { return date("createdAt"); }
     void setCreatedAt(double seconds) { setDate("createdAt", seconds); }
     int index() const { return int(integer("index")); }
     void setIndex(int index) { setInteger("index", index); }
     std::optional<Graph::ObjectID> page() const { return toOne("page"); }
     void setPage(std::optional<Graph::ObjectID> page) { setToOne("page", page); }
+    std::vector<RedditGalleryItem> galleryItems() const;
+    void addGalleryItem(const RedditGalleryItem& item);
+    void removeGalleryItem(const RedditGalleryItem& item);
+    std::vector<RedditComment> comments() const;
+    void addComment(const RedditComment& comment);
+    void removeComment(const RedditComment& comment);
+    std::vector<RedditCommentElement> commentElements() const;
+    void addCommentElement(const RedditCommentElement& element);
+    void removeCommentElement(const RedditCommentElement& element);
 };
 
 class RedditGalleryItem : public Record {
@@ -144,6 +180,9 @@ public:
     void setWidth(std::int64_t w) { setInteger("width", w); }
     std::int64_t height() const { return integer("height"); }
     void setHeight(std::int64_t h) { setInteger("height", h); }
+    std::vector<RedditPost> posts() const;
+    void addPost(const RedditPost& post);
+    void removePost(const RedditPost& post);
 };
 
 class RedditComment : public AuthoredRecord {
@@ -163,6 +202,9 @@ public:
     void setRawData(std::optional<QByteArray> data) { setBytes("rawData", std::move(data)); }
     std::optional<Graph::ObjectID> post() const { return toOne("post"); }
     void setPost(std::optional<Graph::ObjectID> post) { setToOne("post", post); }
+    std::vector<RedditCommentElement> commentElements() const;
+    void addCommentElement(const RedditCommentElement& element);
+    void removeCommentElement(const RedditCommentElement& element);
 };
 
 class RedditCommentElement : public Record {
@@ -195,6 +237,7 @@ public:
     static constexpr const char* entityName = "Subreddit";
     using Record::Record;
 
+    std::optional<std::string> idRawValue() const { return text("idRawValue"); }
     Threadwork::ThingId id() const { return thingId("idRawValue"); }
     void setId(const Threadwork::ThingId& id) { setThingId("idRawValue", id); }
     std::string name() const { return requiredText("name"); }

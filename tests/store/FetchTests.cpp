@@ -80,7 +80,9 @@ TEST_F(Fetch, FollowsKeyPathsAndSortsByThem) {
     post(page(b, 0), "t3_x", 0);  // the same link in another feed is another record
 
     for (bool saved : {false, true}) {
-        if (saved) ASSERT_TRUE(context->save().ok());
+        if (saved) {
+            ASSERT_TRUE(context->save().ok());
+        }
         EXPECT_EQ(ids(context->fetch(postsOf("A"))),
                   (std::vector<std::string>{"t3_x", "t3_y", "t3_z"}))
             << saved;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <map>
 
 #include "Tavrin/store/graph/Container.h"
 #include "support/EventLoop.h"
@@ -151,31 +155,242 @@ TEST_F(Graph, AContextSeesOneSnapshotPerTurnAndTheNextTurnSeesNewSaves) {
     EXPECT_EQ(view->count(notes), 3u);
 }
 
+// A property changed in both contexts keeps the store's value, whether the view context saves
+// before or after the background save's merge has reached it; its other change is saved.
 TEST_F(Graph, TheStoreWinsPropertyByProperty) {
+    for (const bool mergedFirst : {false, true}) {
+        auto container = open();
+        auto view = container->viewContext();
+        ObjectID note = view->insert("Note");
+        view->setValue(note, "title", std::string("original"));
+        view->setValue(note, "count", std::int64_t(1));
+        ASSERT_TRUE(view->save().ok());
+
+        view->setValue(note, "title", std::string("main title"));
+        view->setValue(note, "count", std::int64_t(2));
+        std::vector<Value> titles;
+        auto observed =
+            view->observe(note, "title").subscribe([&](const Value& v) { titles.push_back(v); });
+        auto background = container->newBackgroundContext().value();
+        background->performAndWait([&] {
+            background->setValue(note, "title", std::string("background title"));
+            ASSERT_TRUE(background->save().ok());
+        });
+        if (mergedFirst) {
+            ASSERT_TRUE(waitUntil([&] {
+                return view->value(note, "title") == Value(std::string("background title"));
+            }));
+        }
+        ASSERT_TRUE(view->save().ok());
+        // The view context holds the store's value at once, and its observer heard of it.
+        EXPECT_EQ(view->value(note, "title"), Value(std::string("background title")))
+            << mergedFirst;
+        EXPECT_EQ(titles.back(), Value(std::string("background title"))) << mergedFirst;
+
+        auto check = container->newBackgroundContext().value();
+        check->performAndWait([&] {
+            EXPECT_EQ(check->value(note, "title"), Value(std::string("background title")))
+                << mergedFirst;
+            EXPECT_EQ(check->value(note, "count"), Value(std::int64_t(2))) << mergedFirst;
+        });
+        TestSupport::spin(std::chrono::milliseconds(20));  // the merge, if still on its way
+        EXPECT_EQ(view->value(note, "title"), Value(std::string("background title")))
+            << mergedFirst;
+        observed.cancel();
+        view.reset();
+        container.reset();
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(path())));
+    }
+}
+
+// Each context writes only what it changed: a save never puts back a value it read before
+// another context saved over it.
+TEST_F(Graph, ASaveLeavesTheColumnsItDidNotChange) {
     auto container = open();
     auto view = container->viewContext();
     ObjectID note = view->insert("Note");
-    view->setValue(note, "title", std::string("original"));
-    view->setValue(note, "count", std::int64_t(1));
+    view->setValue(note, "title", std::string("old title"));
     ASSERT_TRUE(view->save().ok());
+    auto background = container->newBackgroundContext().value();
+    std::promise<void> viewSaved;
+    std::promise<void> backgroundRead;
+    std::atomic<bool> backgroundSaved{false};
+    background->perform([&] {
+        (void)background->value(note, "title");
+        backgroundRead.set_value();
+        viewSaved.get_future().wait();
+        background->setValue(note, "count", std::int64_t(5));
+        EXPECT_TRUE(background->save().ok());
+        backgroundSaved = true;
+    });
+    backgroundRead.get_future().wait();
+    view->setValue(note, "title", std::string("new title"));
+    ASSERT_TRUE(view->save().ok());
+    viewSaved.set_value();
+    ASSERT_TRUE(waitUntil([&] { return backgroundSaved.load(); }));
 
-    // Unsaved changes of two properties on the main side.
-    view->setValue(note, "title", std::string("main title"));
-    view->setValue(note, "count", std::int64_t(2));
+    SQLite::Database db(path(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT Z_title FROM ZNote").getString(), "new title");
+    EXPECT_EQ(db.execAndGet("SELECT Z_count FROM ZNote").getInt(), 5);
+}
+
+// A background context's turn reads one snapshot, and lets go of it and of the rows it read
+// when the turn ends: the WAL can be checkpointed, and the next turn reads current values.
+TEST_F(Graph, ABackgroundContextLetsGoOfItsSnapshotAfterItsTurn) {
+    auto container = open();
+    auto view = container->viewContext();
+    ObjectID note = view->insert("Note");
+    view->setValue(note, "title", std::string("first"));
+    ASSERT_TRUE(view->save().ok());
+    auto background = container->newBackgroundContext().value();
+    background->performAndWait(
+        [&] { EXPECT_EQ(background->value(note, "title"), Value(std::string("first"))); });
+    view->setValue(note, "title", std::string("second"));
+    ASSERT_TRUE(view->save().ok());
+    background->performAndWait([] {});  // the end of the reading turn has run before this
+
+    // A connection without a busy timeout: a reader still holding the old snapshot makes a
+    // full checkpoint report itself busy.
+    SQLite::Database other(path(), SQLite::OPEN_READWRITE);
+    SQLite::Statement checkpoint(other, "PRAGMA wal_checkpoint(TRUNCATE)");
+    ASSERT_TRUE(checkpoint.executeStep());
+    EXPECT_EQ(checkpoint.getColumn(0).getInt(), 0) << "a reader holds an old snapshot";
+    background->performAndWait([&] {
+        EXPECT_EQ(background->registeredCount(), 0u);
+        EXPECT_EQ(background->value(note, "title"), Value(std::string("second")));
+    });
+}
+
+// Rows read while browsing are a bounded cache; what the context changed, and what someone
+// observes, stays however much is browsed, and every let-go row reads back the same.
+TEST_F(Graph, ABrowsingContextKeepsABoundedNumberOfRows) {
+    std::vector<ObjectID> notes;
+    {
+        auto container = open();
+        auto context = container->viewContext();
+        for (int i = 0; i < 1000; ++i) {
+            notes.push_back(context->insert("Note"));
+            context->setValue(notes.back(), "title", "note " + std::to_string(i));
+            context->setValue(notes.back(), "data", QByteArray(1000, char('a' + i % 26)));
+        }
+        ASSERT_TRUE(context->save().ok());
+    }
+    auto container = open();
+    auto view = container->viewContext();
+    view->setRowCacheLimit(100);
+    view->setValue(notes[0], "title", std::string("changed, unsaved"));
+    std::vector<Value> observed;
+    auto observation =
+        view->observe(notes[1], "count").subscribe([&](const Value& v) { observed.push_back(v); });
+
+    const auto all = view->fetch({"Note", {}, {{"title"}}, std::nullopt, 50, {}});
+    ASSERT_EQ(all.size(), notes.size());
+    for (const auto& note : all) {
+        (void)view->value(note, "title");
+        (void)view->value(note, "data");
+        EXPECT_LE(view->registeredCount(), 102u);
+    }
+    EXPECT_EQ(view->value(notes[0], "title"), Value(std::string("changed, unsaved")));
+    EXPECT_EQ(view->value(notes[500], "title"), Value(std::string("note 500")));
+    EXPECT_EQ(view->value(notes[500], "data"), Value(QByteArray(1000, char('a' + 500 % 26))));
+
     auto background = container->newBackgroundContext().value();
     background->performAndWait([&] {
-        background->setValue(note, "title", std::string("background title"));
+        background->setValue(notes[1], "count", std::int64_t(7));
         ASSERT_TRUE(background->save().ok());
     });
-    ASSERT_TRUE(waitUntil(
-        [&] { return view->value(note, "title") == Value(std::string("background title")); }));
-    ASSERT_TRUE(view->save().ok());
+    ASSERT_TRUE(waitUntil([&] { return observed.size() == 2; }));
+    EXPECT_EQ(observed.back(), Value(std::int64_t(7)));
 
-    auto check = container->newBackgroundContext().value();
-    check->performAndWait([&] {
-        EXPECT_EQ(check->value(note, "title"), Value(std::string("background title")));
-        EXPECT_EQ(check->value(note, "count"), Value(std::int64_t(2)));
+    // Once saved and no longer observed, those rows may go as well.
+    ASSERT_TRUE(view->save().ok());
+    observation.cancel();
+    for (const auto& note : all) (void)view->value(note, "title");
+    EXPECT_LE(view->registeredCount(), 100u);
+    SQLite::Database db(path(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(
+        db.execAndGet("SELECT Z_title FROM ZNote WHERE Z_PK = " + std::to_string(notes[0].key))
+            .getString(),
+        "changed, unsaved");
+}
+
+// Byte values (raw data) are read when asked for, current after others' saves, and a change of
+// them is saved like any other.
+TEST_F(Graph, ByteValuesAreReadWhenAskedFor) {
+    auto container = open();
+    auto view = container->viewContext();
+    ObjectID note = view->insert("Note");
+    view->setValue(note, "data", QByteArray("first"));
+    ASSERT_TRUE(view->save().ok());
+    EXPECT_EQ(view->value(note, "data"), Value(QByteArray("first")));
+    view->setValue(note, "data", QByteArray("first"));
+    EXPECT_FALSE(view->hasChanges());
+
+    auto background = container->newBackgroundContext().value();
+    background->performAndWait([&] {
+        EXPECT_EQ(background->value(note, "data"), Value(QByteArray("first")));
+        background->setValue(note, "data", QByteArray("second"));
+        ASSERT_TRUE(background->save().ok());
     });
+    ASSERT_TRUE(
+        waitUntil([&] { return view->value(note, "data") == Value(QByteArray("second")); }));
+    view->setValue(note, "data", Value{});
+    ASSERT_TRUE(view->save().ok());
+    background->performAndWait([&] { EXPECT_TRUE(isAbsent(background->value(note, "data"))); });
+}
+
+// An observer hears of its own property only; handles may be dropped while changes are sent.
+TEST_F(Graph, ObserversHearOfTheirOwnPropertyOnly) {
+    auto container = open();
+    auto view = container->viewContext();
+    ObjectID a = view->insert("Note");
+    ObjectID b = view->insert("Note");
+    ASSERT_TRUE(view->save().ok());
+    std::map<std::string, int> heard;
+    Basalt::Cancellable late;
+    auto listen = [&](ObjectID object, const std::string& attribute, const std::string& name) {
+        return view->observe(object, attribute).subscribe([&, name](const Value&) {
+            ++heard[name];
+            if (name == "a.title") late.cancel();
+        });
+    };
+    auto aTitle = listen(a, "title", "a.title");
+    auto aCount = listen(a, "count", "a.count");
+    auto bTitle = listen(b, "title", "b.title");
+    late = listen(a, "title", "a.title, dropped by the other");
+    heard.clear();
+    view->setValue(a, "title", std::string("x"));
+    EXPECT_EQ(heard, (std::map<std::string, int>{{"a.title", 1}}));
+    heard.clear();
+    bTitle.cancel();
+    view->setValue(b, "title", std::string("y"));
+    view->setValue(a, "count", std::int64_t(1));
+    EXPECT_EQ(heard, (std::map<std::string, int>{{"a.count", 1}}));
+}
+
+// A misspelt name is a programming error that must not read or write the wrong column: the
+// process stops, naming it, in every build.
+TEST_F(Graph, AnUnknownNameStopsWithTheName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto container = open();
+    auto view = container->viewContext();
+    ObjectID note = view->insert("Note");
+    const std::vector<std::pair<std::function<void()>, const char*>> cases = {
+        {[&] { (void)view->value(note, "titel"); }, "Note has no attribute named \"titel\""},
+        {[&] { view->setValue(note, "titel", std::string("x")); },
+         "Note has no attribute named \"titel\""},
+        {[&] { (void)view->toOne(note, "fodler"); }, "Note has no relationship named \"fodler\""},
+        {[&] { view->setToOne(note, "fodler", std::nullopt); }, "no relationship named \"fodler\""},
+        {[&] { (void)view->observe(note, "titel"); }, "Note has no attribute named \"titel\""},
+        {[&] { (void)view->toMany(note, "notes"); }, "Note has no relationship named \"notes\""},
+        {[&] { (void)view->toMany(note, "folder"); }, "Note.folder is not a to-many"},
+        {[&] { (void)view->insert("Note "); }, "has no entity named \"Note \""},
+        {[&] {
+             (void)view->fetch({"Note", equals("folder.nmae", std::string("x")), {}, {}, 0, {}});
+         },
+         "Note has no key path \"folder.nmae\""},
+    };
+    for (const auto& [call, message] : cases) EXPECT_DEATH(call(), message) << message;
 }
 
 TEST_F(Graph, LocalChangesAreReportedOnceAtTheEndOfTheTurn) {

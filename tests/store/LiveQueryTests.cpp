@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <set>
+#include <type_traits>
 
 #include "Tavrin/store/graph/Container.h"
 #include "Tavrin/store/graph/LiveQuery.h"
@@ -11,6 +12,10 @@ using namespace Tavrin::Graph;
 using TestSupport::waitUntil;
 
 namespace {
+
+// Its subscription calls back into the object: a moved or copied query would call a dead one.
+static_assert(!std::is_move_constructible_v<LiveQuery> && !std::is_move_assignable_v<LiveQuery> &&
+              !std::is_copy_constructible_v<LiveQuery> && !std::is_copy_assignable_v<LiveQuery>);
 
 Schema itemSchema() {
     Schema schema;

@@ -277,6 +277,192 @@ TEST_F(Store, MembershipChangesAndDeletesReachTheOtherContext) {
     EXPECT_TRUE(view()->toMany(b.objectID(), "galleryItems").empty());
 }
 
+// Every typed accessor names a property its entity has: a misspelt one would stop the process.
+TEST_F(Store, EveryAccessorNamesAPropertyOfItsEntity) {
+    const auto id = *ThingId::fromRawValue("t3_x");
+    auto account = insertRecord<RedditAccount>(view());
+    (void)account.subscribedSubreddits();
+
+    auto f = insertRecord<RedditFeed>(view());
+    f.setId(f.id());
+    f.setCreatedAt(f.createdAt().value_or(0));
+    f.setFrontpageSortOrderRawValue(f.frontpageSortOrderRawValue());
+    f.setFrontpageCategoryRawValue(f.frontpageCategoryRawValue());
+    f.setSubreddit(f.subreddit());
+    f.setSubredditSortOrderRawValue(f.subredditSortOrderRawValue());
+    (void)f.pages();
+
+    auto page = insertRecord<RedditPage>(view());
+    page.setAfter(page.after());
+    page.setBefore(page.before());
+    (void)page.afterRawValue();
+    (void)page.beforeRawValue();
+    page.setCreatedAt(page.createdAt().value_or(0));
+    page.setIndex(page.index());
+    page.setFeed(page.feed());
+    (void)page.posts();
+
+    auto p = insertRecord<RedditPost>(view());
+    p.setId(id);
+    (void)p.idRawValue();
+    p.setAuthorId(p.authorId());
+    p.setAuthorName(p.authorName());
+    p.setNumberOfComments(p.numberOfComments());
+    p.setNumberOfUpvotes(p.numberOfUpvotes());
+    p.setVoteStatusRawValue(p.voteStatusRawValue());
+    p.setVoteStatus(p.voteStatus());
+    p.setPostHint(p.postHint());
+    p.setPreviewImageUrl(p.previewImageUrl());
+    p.setMediaRawValue(p.mediaRawValue());
+    p.setSelftext(p.selftext());
+    p.setSubredditId(p.subredditId());
+    p.setSubredditName(p.subredditName());
+    p.setTimestamp(p.timestamp().value_or(0));
+    p.setTitle(p.title());
+    p.setUrl(p.url());
+    p.setPermalink(p.permalink());
+    p.setRawData(p.rawData());
+    p.setCreatedAt(p.createdAt().value_or(0));
+    p.setIndex(p.index());
+    p.setPage(p.page());
+    (void)p.galleryItems();
+    (void)p.comments();
+    (void)p.commentElements();
+
+    auto item = insertRecord<RedditGalleryItem>(view());
+    item.setIndex(item.index());
+    item.setUrl(item.url());
+    item.setWidth(item.width());
+    item.setHeight(item.height());
+    (void)item.posts();
+
+    auto comment = insertRecord<RedditComment>(view());
+    comment.setId(comment.id());
+    comment.setParentId(comment.parentId());
+    comment.setAuthorId(comment.authorId());
+    comment.setAuthorName(comment.authorName());
+    comment.setBody(comment.body());
+    comment.setTimestamp(comment.timestamp().value_or(0));
+    comment.setNumberOfUpvotes(comment.numberOfUpvotes());
+    comment.setRawData(comment.rawData());
+    comment.setPost(comment.post());
+    (void)comment.commentElements();
+
+    auto row = insertRecord<RedditCommentElement>(view());
+    row.setIndex(row.index());
+    row.setDepth(row.depth());
+    row.setMoreChildren(row.moreChildren());
+    row.setMoreCount(row.moreCount());
+    row.setPost(row.post());
+    row.setComment(row.comment());
+
+    auto subreddit = insertRecord<RedditSubreddit>(view());
+    subreddit.setId(subreddit.id());
+    (void)subreddit.idRawValue();
+    subreddit.setName(subreddit.name());
+    subreddit.setFullDescription(subreddit.fullDescription());
+    subreddit.setPublicDescription(subreddit.publicDescription());
+    subreddit.setRawData(subreddit.rawData());
+    subreddit.setIndex(subreddit.index());
+    subreddit.setAccount(subreddit.account());
+    store.save();
+    EXPECT_TRUE(stops.empty());
+}
+
+// Each to-many relationship, added to and removed from through its typed accessors; the other
+// side follows, and the store keeps it.
+TEST_F(Store, TypedToManyAccessorsKeepBothSides) {
+    auto ids = [](const auto& records) {
+        std::vector<Graph::ObjectID> out;
+        for (const auto& r : records) out.push_back(r.objectID());
+        return out;
+    };
+    using IDs = std::vector<Graph::ObjectID>;
+    auto account = insertRecord<RedditAccount>(view());
+    auto subreddit = insertRecord<RedditSubreddit>(view());
+    account.addSubscribedSubreddit(subreddit);
+    EXPECT_EQ(subreddit.account(), account.objectID());
+
+    auto f = feed("f");
+    auto page = insertRecord<RedditPage>(view());
+    f.addPage(page);
+    EXPECT_EQ(page.feed(), f.objectID());
+    auto p = insertRecord<RedditPost>(view());
+    page.addPost(p);
+    EXPECT_EQ(p.page(), page.objectID());
+
+    auto image = insertRecord<RedditGalleryItem>(view());
+    p.addGalleryItem(image);
+    auto comment = insertRecord<RedditComment>(view());
+    p.addComment(comment);
+    EXPECT_EQ(comment.post(), p.objectID());
+    auto row = insertRecord<RedditCommentElement>(view());
+    p.addCommentElement(row);
+    comment.addCommentElement(row);
+    EXPECT_EQ(row.post(), p.objectID());
+    EXPECT_EQ(row.comment(), comment.objectID());
+    store.save();
+
+    auto background = store.persistentContainer()->newBackgroundContext().value();
+    background->performAndWait([&] {
+        RedditAccount a(background, account.objectID());
+        RedditFeed fb(background, f.objectID());
+        RedditPage pageB(background, page.objectID());
+        RedditPost pb(background, p.objectID());
+        RedditGalleryItem imageB(background, image.objectID());
+        RedditComment commentB(background, comment.objectID());
+        EXPECT_EQ(ids(a.subscribedSubreddits()), IDs{subreddit.objectID()});
+        EXPECT_EQ(ids(fb.pages()), IDs{page.objectID()});
+        EXPECT_EQ(ids(pageB.posts()), IDs{p.objectID()});
+        EXPECT_EQ(ids(pb.galleryItems()), IDs{image.objectID()});
+        EXPECT_EQ(ids(imageB.posts()), IDs{p.objectID()});
+        EXPECT_EQ(ids(pb.comments()), IDs{comment.objectID()});
+        EXPECT_EQ(ids(pb.commentElements()), IDs{row.objectID()});
+        EXPECT_EQ(ids(commentB.commentElements()), IDs{row.objectID()});
+
+        a.removeSubscribedSubreddit(RedditSubreddit(background, subreddit.objectID()));
+        fb.removePage(pageB);
+        pageB.removePost(pb);
+        imageB.removePost(pb);
+        pb.removeComment(commentB);
+        RedditCommentElement rowB(background, row.objectID());
+        pb.removeCommentElement(rowB);
+        commentB.removeCommentElement(rowB);
+        ASSERT_TRUE(background->save().ok());
+    });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !p.page().has_value(); }));
+    EXPECT_TRUE(account.subscribedSubreddits().empty());
+    EXPECT_TRUE(f.pages().empty());
+    EXPECT_TRUE(page.posts().empty());
+    EXPECT_TRUE(p.galleryItems().empty());
+    EXPECT_TRUE(p.comments().empty());
+    EXPECT_TRUE(p.commentElements().empty());
+    EXPECT_TRUE(comment.commentElements().empty());
+    EXPECT_FALSE(row.post());
+    EXPECT_FALSE(row.comment());
+}
+
+TEST_F(Store, VoteStatusIsAnOptionalTruthValue) {
+    using Status = RedditPost::VoteStatus;
+    auto p = insertRecord<RedditPost>(view());
+    const std::vector<std::pair<Status, std::optional<bool>>> cases = {
+        {Status::up, true}, {Status::down, false}, {Status::neutral, std::nullopt}};
+    for (const auto& [status, raw] : cases) {
+        p.setVoteStatus(status);
+        EXPECT_EQ(p.voteStatusRawValue(), raw);
+        EXPECT_EQ(p.voteStatus(), status);
+    }
+}
+
+TEST_F(Store, AMisspeltNameStopsWithTheName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto p = insertRecord<RedditPost>(view());
+    EXPECT_DEATH((void)view()->value(p.objectID(), "tilte"),
+                 "Post has no attribute named \"tilte\"");
+    EXPECT_DEATH((void)view()->toMany(p.objectID(), "elements"),
+                 "Post has no relationship named \"elements\"");
+}
+
 TEST_F(Store, TheContextSchedulerRunsOnTheQueueAndDelaysNothing) {
     auto background = store.persistentContainer()->newBackgroundContext().value();
     ManagedContextScheduler scheduler(background);

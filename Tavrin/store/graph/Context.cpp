@@ -4,7 +4,8 @@
 
 #include <QSemaphore>
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "Tavrin/store/graph/Container.h"
@@ -43,27 +44,49 @@ void Context::performAndWait(const std::function<void()>& work) {
     done.acquire();
 }
 
-int Context::attributeIndex(const ObjectID& object, std::string_view name) const {
-    const auto& attributes = schema_->entities[std::size_t(object.entity)].attributes;
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-        if (attributes[i].name == name) return int(i);
-    }
-    assert(false && "unknown attribute");
-    return -1;
+namespace {
+
+// A misspelt name would otherwise read or write the wrong column, or past the end.
+[[noreturn]] void stopOnUnknown(const std::string& kind, const std::string& entity,
+                                std::string_view name) {
+    std::fprintf(stderr, "Store: %s has no %s named \"%.*s\"\n", entity.c_str(), kind.c_str(),
+                 int(name.size()), name.data());
+    std::fflush(stderr);
+    std::abort();
 }
 
-int Context::relationshipIndex(const ObjectID& object, std::string_view name) const {
-    const auto& relationships = schema_->entities[std::size_t(object.entity)].relationships;
-    for (std::size_t i = 0; i < relationships.size(); ++i) {
-        if (relationships[i].name == name) return int(i);
+}  // namespace
+
+std::size_t Context::attributeIndex(const ObjectID& object, std::string_view name) const {
+    const auto& entity = schema_->entities.at(std::size_t(object.entity));
+    for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
+        if (entity.attributes[i].name == name) return i;
     }
-    assert(false && "unknown relationship");
-    return -1;
+    stopOnUnknown("attribute", entity.name, name);
+}
+
+std::size_t Context::relationshipIndex(const ObjectID& object, std::string_view name) const {
+    const auto& entity = schema_->entities.at(std::size_t(object.entity));
+    for (std::size_t i = 0; i < entity.relationships.size(); ++i) {
+        if (entity.relationships[i].name == name) return i;
+    }
+    stopOnUnknown("relationship", entity.name, name);
+}
+
+const Relationship& Context::relationshipNamed(const ObjectID& object,
+                                               std::string_view name) const {
+    return schema_->entities[std::size_t(object.entity)]
+        .relationships[relationshipIndex(object, name)];
+}
+
+int Context::entityNamed(const std::string& name) const {
+    const int entity = schema_->entityIndex(name);
+    if (entity < 0) stopOnUnknown("entity", "the schema", name);
+    return entity;
 }
 
 ObjectID Context::insert(const std::string& entityName) {
-    const int entity = schema_->entityIndex(entityName);
-    assert(entity >= 0 && "unknown entity");
+    const int entity = entityNamed(entityName);
     auto container = container_.lock();
     ObjectID id{entity, container->nextKey(entity)};
     const auto& description = schema_->entities[std::size_t(entity)];
@@ -85,6 +108,7 @@ void Context::remove(ObjectID object) {
     }
     pendingDeleted_.insert(object);
     changed_.erase(object);
+    if (auto it = objects_.find(object); it != objects_.end()) keep(it->second);
 }
 
 bool Context::exists(ObjectID object) {
@@ -95,7 +119,9 @@ bool Context::exists(ObjectID object) {
 std::string Context::rowColumns(int entityIndex, const std::string& alias) const {
     const auto& entity = schema_->entities[std::size_t(entityIndex)];
     std::string columns = alias + ".Z_PK";
-    for (const auto& a : entity.attributes) columns += ", " + alias + "." + columnName(a);
+    for (const auto& a : entity.attributes) {
+        if (!isReadOnDemand(a)) columns += ", " + alias + "." + columnName(a);
+    }
     for (const auto& r : entity.relationships) {
         if (ownsForeignKey(*schema_, entity, r))
             columns += ", " + alias + "." + foreignKeyColumn(r);
@@ -106,10 +132,15 @@ std::string Context::rowColumns(int entityIndex, const std::string& alias) const
 Context::Snapshot Context::readRow(SQLite::Statement& query, int column, int entityIndex) const {
     const auto& entity = schema_->entities[std::size_t(entityIndex)];
     Snapshot snapshot;
-    snapshot.attributes.reserve(entity.attributes.size());
+    snapshot.attributes.resize(entity.attributes.size());
     snapshot.toOnes.resize(entity.relationships.size());
-    for (const auto& a : entity.attributes)
-        snapshot.attributes.push_back(readValue(query.getColumn(column++), a.type));
+    for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
+        const auto& a = entity.attributes[i];
+        if (isReadOnDemand(a))
+            snapshot.setRead(i, false);
+        else
+            snapshot.attributes[i] = readValue(query.getColumn(column++), a.type);
+    }
     for (std::size_t r = 0; r < entity.relationships.size(); ++r) {
         const auto& relationship = entity.relationships[r];
         if (!ownsForeignKey(*schema_, entity, relationship)) continue;
@@ -143,13 +174,32 @@ void Context::reportReadFailure(const std::string& what) {
         container->readFailed(StoreError{"reading the store failed: " + what});
 }
 
+Value Context::storedValue(ObjectID object, std::size_t attribute) {
+    return readOrReport<Value>(
+        [&]() -> Value {
+            const auto& entity = schema_->entities[std::size_t(object.entity)];
+            SQLite::Statement& query =
+                statement("SELECT " + columnName(entity.attributes[attribute]) + " FROM " +
+                          tableName(entity) + " WHERE Z_PK = ?");
+            query.bind(1, object.key);
+            if (!query.executeStep()) return std::monostate{};
+            Value value = readValue(query.getColumn(0), entity.attributes[attribute].type);
+            query.tryReset();
+            return value;
+        },
+        std::monostate{});
+}
+
 void Context::loadRows(const std::vector<ObjectID>& objects, std::size_t batchSize) {
     batchSize = std::max<std::size_t>(1, batchSize);
     std::map<int, std::vector<std::int64_t>> missing;
     for (const auto& object : objects) {
         if (!objects_.count(object)) missing[object.entity].push_back(object.key);
     }
-    for (const auto& [entity, keys] : missing) {
+    for (const auto& entry : missing) {
+        // Named, not bound: clang 14 cannot capture a structured binding in a lambda.
+        const int entity = entry.first;
+        const std::vector<std::int64_t>& keys = entry.second;
         // Every batch binds the same number of keys, padded with 0 (never a key), so that one
         // prepared statement serves them all.
         std::string sql = "SELECT " + rowColumns(entity, "T0") + " FROM " +
@@ -167,8 +217,9 @@ void Context::loadRows(const std::vector<ObjectID>& objects, std::size_t batchSi
                     }
                     while (query.executeStep()) {
                         ObjectID id{entity, query.getColumn(0).getInt64()};
-                        objects_.emplace(id, Registered{readRow(query, 1, entity), true});
+                        objects_.emplace(id, storeRow(readRow(query, 1, entity)));
                         batches_.erase(id);
+                        offerToCache(id);
                     }
                 }
                 return true;
@@ -180,7 +231,10 @@ void Context::loadRows(const std::vector<ObjectID>& objects, std::size_t batchSi
 
 Context::Registered* Context::registered(ObjectID object) {
     auto it = objects_.find(object);
-    if (it != objects_.end()) return &it->second;
+    if (it != objects_.end()) {
+        touch(it->second);
+        return &it->second;
+    }
     if (batches_.count(object)) {
         loadBatch(object);
         it = objects_.find(object);
@@ -188,48 +242,78 @@ Context::Registered* Context::registered(ObjectID object) {
     }
     auto snapshot = loadFromStore(object);
     if (!snapshot) return nullptr;
-    auto [inserted, _] = objects_.emplace(object, Registered{std::move(*snapshot), true});
+    auto [inserted, _] = objects_.emplace(object, storeRow(std::move(*snapshot)));
+    offerToCache(object);
     return &inserted->second;
 }
 
+void Context::forget(ObjectID object) {
+    auto it = objects_.find(object);
+    if (it == objects_.end()) return;
+    keep(it->second);
+    objects_.erase(it);
+}
+
+Value Context::attributeValue(ObjectID object, Registered& row, std::size_t attribute) {
+    if (row.values.isRead(attribute)) return row.values.attributes[attribute];
+    // Large values stay in the store; this turn's snapshot answers each time.
+    return storedValue(object, attribute);
+}
+
 Value Context::value(ObjectID object, std::string_view attribute) {
+    const std::size_t index = attributeIndex(object, attribute);
     Registered* r = registered(object);
     if (!r) return std::monostate{};
-    return r->values.attributes[std::size_t(attributeIndex(object, attribute))];
+    return attributeValue(object, *r, index);
+}
+
+void Context::willChange(ObjectID object, Registered& row) {
+    keep(row);
+    if (row.fromStore && !row.base) row.base = row.values;
 }
 
 void Context::setValue(ObjectID object, std::string_view attribute, Value value) {
+    const std::size_t index = attributeIndex(object, attribute);
     Registered* r = registered(object);
     if (!r) return;
-    const int index = attributeIndex(object, attribute);
+    if (!r->values.isRead(index)) {
+        // What the change starts from, for the comparison at save.
+        r->values.attributes[index] = storedValue(object, index);
+        r->values.setRead(index, true);
+        if (r->base && !r->base->isRead(index)) {
+            r->base->attributes[index] = r->values.attributes[index];
+            r->base->setRead(index, true);
+        }
+    }
     // Writing the value it already has is no change: nothing to save or report.
-    if (r->values.attributes[std::size_t(index)] == value) return;
-    if (schema_->entities[std::size_t(object.entity)].attributes[std::size_t(index)].indexed) {
+    if (r->values.attributes[index] == value) return;
+    willChange(object, *r);
+    if (schema_->entities[std::size_t(object.entity)].attributes[index].indexed) {
         indexUnsaved(object, std::string(attribute), value);
     }
-    r->values.attributes[std::size_t(index)] = std::move(value);
+    r->values.attributes[index] = std::move(value);
     markChanged(object, attribute);
 }
 
 std::optional<ObjectID> Context::toOne(ObjectID object, std::string_view relationship) {
+    const std::size_t index = relationshipIndex(object, relationship);
     Registered* r = registered(object);
     if (!r) return std::nullopt;
-    return r->values.toOnes[std::size_t(relationshipIndex(object, relationship))];
+    return r->values.toOnes[index];
 }
 
 void Context::setToOne(ObjectID object, std::string_view relationship,
                        std::optional<ObjectID> target) {
+    const std::size_t index = relationshipIndex(object, relationship);
     Registered* r = registered(object);
     if (!r) return;
-    const int index = relationshipIndex(object, relationship);
-    auto& slot = r->values.toOnes[std::size_t(index)];
-    const auto previous = slot;
-    if (previous == target) return;
-    slot = target;
+    if (r->values.toOnes[index] == target) return;
+    willChange(object, *r);
+    const auto previous = std::exchange(r->values.toOnes[index], target);
     markChanged(object, relationship);
     // The other side's to-many membership changed as well.
     const std::string& inverse =
-        schema_->entities[std::size_t(object.entity)].relationships[std::size_t(index)].inverse;
+        schema_->entities[std::size_t(object.entity)].relationships[index].inverse;
     if (previous) noteUpdated(*previous, inverse);
     if (target) noteUpdated(*target, inverse);
 }
@@ -237,8 +321,60 @@ void Context::setToOne(ObjectID object, std::string_view relationship,
 void Context::markChanged(ObjectID object, std::string_view property) {
     if (!pendingInserted_.count(object)) changed_[object].emplace(property);
     noteUpdated(object, property);
-    if (propertyChanged_.subscriberCount() > 0)
-        propertyChanged_.send({object, std::string(property)});
+    observers_->notify(object, property);
+}
+
+bool Context::isReleasable(ObjectID object, const Registered& row) const {
+    return row.fromStore && !row.base && !changed_.count(object) &&
+           !pendingDeleted_.count(object) && !observers_->isObserved(object);
+}
+
+void Context::cacheRow(ObjectID object) {
+    auto it = objects_.find(object);
+    if (it == objects_.end() || it->second.cached || !isReleasable(object, it->second)) return;
+    cache_.push_front(object);
+    it->second.cached = cache_.begin();
+}
+
+void Context::offerToCache(ObjectID object) {
+    cacheRow(object);
+    trimCache();
+}
+
+void Context::touch(Registered& row) {
+    if (row.cached) cache_.splice(cache_.begin(), cache_, *row.cached);
+}
+
+void Context::keep(Registered& row) {
+    if (!row.cached) return;
+    cache_.erase(*row.cached);
+    row.cached.reset();
+}
+
+void Context::trimCache() {
+    // Rows whose last observer went away may be let go again.
+    for (const auto& object : observers_->takeUnobserved()) cacheRow(object);
+    while (cache_.size() > rowCacheLimit_) {
+        const ObjectID oldest = cache_.back();
+        cache_.pop_back();
+        auto it = objects_.find(oldest);
+        if (it == objects_.end()) continue;
+        it->second.cached.reset();
+        // Observed since it was cached: it stays, outside the cache, until unobserved.
+        if (isReleasable(oldest, it->second)) objects_.erase(it);
+    }
+}
+
+void Context::releaseCachedRows() {
+    const std::size_t limit = std::exchange(rowCacheLimit_, 0);
+    trimCache();
+    rowCacheLimit_ = limit;
+}
+
+void Context::setRowCacheLimit(std::size_t rows) {
+    // The row just read is always kept until its caller is done with it.
+    rowCacheLimit_ = std::max<std::size_t>(1, rows);
+    trimCache();
 }
 
 void Context::noteInserted(ObjectID object) {
@@ -281,6 +417,11 @@ void Context::endTurn() {
     endOfTurnScheduled_ = false;
     processPendingChanges();
     releaseSnapshot();
+    // Nothing keeps a context that does not merge current: its next turn reads afresh.
+    if (!mergesAutomatically_)
+        releaseCachedRows();
+    else
+        trimCache();
 }
 
 void Context::releaseSnapshot() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "Basalt/stream/Scheduler.h"
 #include "Basalt/stream/Stream.h"
 #include "Tavrin/store/graph/FetchRequest.h"
+#include "Tavrin/store/graph/PropertyObservers.h"
 #include "Tavrin/store/graph/StoreConnection.h"
 #include "Tavrin/store/graph/Value.h"
 
@@ -36,8 +39,18 @@ struct ChangeSet {
 // which must run work queued, in order: the end of each turn is a queued task. Within one turn
 // the context reads one snapshot of the store; another context's save is seen from the next
 // turn that starts after it.
+//
+// Rows read from the store are a cache: an unchanged, unobserved row may be let go and is read
+// again when next touched. A context that merges others' saves keeps the most recently used ones
+// (rowCacheLimit); one that does not lets them all go at the end of each turn, so that its next
+// turn reads current values. Byte attributes (raw data) are never read with the row, only when
+// asked for, and are not kept. Unsaved changes and observed rows are always kept.
+// Naming an entity, attribute or relationship the schema does not have is a programming error:
+// the process stops with a message naming it, in every build.
 class Context : public std::enable_shared_from_this<Context> {
 public:
+    static constexpr std::size_t defaultRowCacheLimit = 4096;
+
     // The container must outlive its contexts; they hold it weakly, so the view context it
     // keeps does not keep it alive.
     Context(std::weak_ptr<Container> container, std::shared_ptr<const Schema> schema,
@@ -95,6 +108,10 @@ public:
 
     const Schema& schema() const { return *schema_; }
 
+    // Rows held in memory: unsaved, observed and cached ones.
+    std::size_t registeredCount() const { return objects_.size(); }
+    void setRowCacheLimit(std::size_t rows);
+
     // Called by the container after another context saved.
     void merge(const ChangeSet& changes);
 
@@ -102,13 +119,50 @@ private:
     struct Snapshot {
         std::vector<Value> attributes;
         std::vector<std::optional<ObjectID>> toOnes;  // per relationship; unused for to-many
+        // Attributes left in the store (a bit per attribute): read when asked for.
+        std::uint64_t unread = 0;
+
+        bool isRead(std::size_t attribute) const { return !((unread >> attribute) & 1u); }
+        void setRead(std::size_t attribute, bool read) {
+            const std::uint64_t bit = std::uint64_t(1) << attribute;
+            unread = read ? unread & ~bit : unread | bit;
+        }
     };
     struct Registered {
         Snapshot values;
         bool fromStore = false;
+        // The store's values this context's unsaved changes started from, to tell at save
+        // whether another context changed a property meanwhile.
+        std::optional<Snapshot> base;
+        // Where the row sits among those that may be let go, most recently used first.
+        std::optional<std::list<ObjectID>::iterator> cached;
     };
+    static Registered storeRow(Snapshot values) {
+        Registered row;
+        row.values = std::move(values);
+        row.fromStore = true;
+        return row;
+    }
 
     Registered* registered(ObjectID object);
+    // Lets go of a row, whatever its state.
+    void forget(ObjectID object);
+    // An attribute's value, reading one the row left in the store.
+    Value attributeValue(ObjectID object, Registered& row, std::size_t attribute);
+    Value storedValue(ObjectID object, std::size_t attribute);
+    // Before a row's first unsaved change: keep what it started from, and keep the row.
+    void willChange(ObjectID object, Registered& row);
+
+    // The row cache.
+    bool isReleasable(ObjectID object, const Registered& row) const;
+    void cacheRow(ObjectID object);
+    void offerToCache(ObjectID object);  // and trims the cache
+    void touch(Registered& row);
+    void keep(Registered& row);
+    void trimCache();
+    void releaseCachedRows();
+    std::list<ObjectID> cache_;
+    std::size_t rowCacheLimit_ = defaultRowCacheLimit;
     // Runs a read of the store. A failed one is reported to the container and answers
     // fallback: a damaged file or an I/O error must not take the program down.
     template <typename T, typename Read>
@@ -145,14 +199,27 @@ private:
     ChangeSet unprocessed_;
 
     // Saving, step by step.
-    bool writesRow(ObjectID object, const std::set<std::string>& properties) const;
     void writeJoinChanges();
     // Empties what pointed at a deleted record; the objects whose relationships changed so.
     void detachDeleted(ObjectID object, ChangeSet& changes);
     void forgetDeletedTargets(const std::set<ObjectID>& deleted);
-    int attributeIndex(const ObjectID& object, std::string_view name) const;
-    int relationshipIndex(const ObjectID& object, std::string_view name) const;
-    void writeObject(SQLite::Database& db, ObjectID object, bool isNew);
+    std::size_t attributeIndex(const ObjectID& object, std::string_view name) const;
+    std::size_t relationshipIndex(const ObjectID& object, std::string_view name) const;
+    const Relationship& relationshipNamed(const ObjectID& object, std::string_view name) const;
+    int entityNamed(const std::string& name) const;
+    void insertRow(ObjectID object);
+    // Writes the changed columns that no other context changed since this one read them; the
+    // others take the store's value (the store wins, property by property).
+    struct StoreWon {
+        ObjectID object;
+        std::string property;
+        Value value;                     // an attribute's
+        std::optional<ObjectID> target;  // a to-one relationship's
+    };
+    void updateRow(ObjectID object, std::set<std::string>& properties,
+                   std::vector<StoreWon>& storeWon);
+    void takeStoreValues(const std::vector<StoreWon>& storeWon);
+    void forgetReadOnDemandValues(ObjectID object);
 
     struct Step {
         int entity;
@@ -165,6 +232,8 @@ private:
         const Relationship* relationship = nullptr;  // when the path ends in a to-one relationship
     };
     ResolvedPath resolve(int entity, const std::string& keyPath) const;
+    [[noreturn]] void stopOnUnknownKeyPath(int entity, const std::string& keyPath) const;
+    const Relationship& toManyNamed(ObjectID object, const std::string& name) const;
     // The store's answer, sorted and limited in SQL when sort is given.
     std::vector<ObjectID> fetchFromStore(int entity, const Predicate& predicate,
                                          const std::vector<SortDescriptor>& sort = {},
@@ -203,11 +272,7 @@ private:
     std::set<ObjectID> pendingDeleted_;
     std::map<ObjectID, std::set<std::string>> changed_;
     Basalt::PassthroughSubject<ChangeSet> didChange_;
-    struct PropertyChange {
-        ObjectID object;
-        std::string property;
-    };
-    Basalt::PassthroughSubject<PropertyChange> propertyChanged_;
+    std::shared_ptr<PropertyObservers> observers_ = std::make_shared<PropertyObservers>();
     // entity -> attribute -> written text form of a value -> unsaved objects holding it
     std::map<int, std::map<std::string, std::multimap<std::string, ObjectID>>> unsavedIndex_;
     // Where each unsaved object sits in that index, to move it in logarithmic time.

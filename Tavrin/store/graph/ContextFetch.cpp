@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cassert>
 #include <limits>
 
 #include "Tavrin/store/graph/Comparisons.h"
@@ -190,8 +189,7 @@ std::vector<ObjectID> Context::fetchMerged(int entity, const FetchRequest& reque
 }
 
 std::vector<ObjectID> Context::fetch(const FetchRequest& request) {
-    const int entity = schema_->entityIndex(request.entity);
-    assert(entity >= 0 && "unknown entity");
+    const int entity = entityNamed(request.entity);
     // SQLite's NOCASE folds ASCII only, so case-insensitive orders are sorted here.
     const bool sqlCanSort = std::none_of(request.sort.begin(), request.sort.end(),
                                          [](const auto& s) { return s.caseInsensitive; });
@@ -234,8 +232,7 @@ void Context::prefetch(const std::vector<ObjectID>& objects,
         for (const auto& object : objects) {
             auto it = objects_.find(object);
             if (it == objects_.end()) continue;
-            const auto& slot =
-                it->second.values.toOnes[std::size_t(relationshipIndex(object, name))];
+            const auto& slot = it->second.values.toOnes[relationshipIndex(object, name)];
             if (slot) targets.push_back(*slot);
         }
         loadRows(targets, std::max<std::size_t>(1, batchSize));

@@ -6,19 +6,22 @@ template <typename T, typename Read>
 Basalt::Stream<T> Context::observeProperty(ObjectID object, const std::string& property,
                                            Read read) {
     std::weak_ptr<Context> weak = weak_from_this();
-    auto changes = propertyChanged_.stream();
-    return Basalt::Stream<T>([weak, changes, object, property, read](Basalt::StreamEmitter<T> out) {
+    std::weak_ptr<PropertyObservers> observers = observers_;
+    return Basalt::Stream<T>([=](Basalt::StreamEmitter<T> out) {
         auto self = weak.lock();
         if (!self) return;
         out.send(read(*self));
-        out.hold(changes.subscribe([weak, out, object, property, read](const PropertyChange& c) {
-            if (c.object != object || c.property != property) return;
+        const auto token = self->observers_->add(object, property, [weak, out, read] {
             if (auto context = weak.lock()) out.send(read(*context));
-        }));
+        });
+        out.onCancel([observers, object, token] {
+            if (auto registry = observers.lock()) registry->remove(object, token);
+        });
     });
 }
 
 Basalt::Stream<Value> Context::observe(ObjectID object, const std::string& attribute) {
+    (void)attributeIndex(object, attribute);
     return observeProperty<Value>(object, attribute, [object, attribute](Context& context) {
         return context.value(object, attribute);
     });
@@ -26,6 +29,7 @@ Basalt::Stream<Value> Context::observe(ObjectID object, const std::string& attri
 
 Basalt::Stream<std::optional<ObjectID>> Context::observeRelationship(
     ObjectID object, const std::string& relationship) {
+    (void)relationshipIndex(object, relationship);
     return observeProperty<std::optional<ObjectID>>(
         object, relationship,
         [object, relationship](Context& context) { return context.toOne(object, relationship); });
@@ -34,10 +38,9 @@ Basalt::Stream<std::optional<ObjectID>> Context::observeRelationship(
 Basalt::Stream<std::vector<ObjectID>> Context::observeMembers(ObjectID object,
                                                               const std::string& relationship) {
     std::weak_ptr<Context> weak = weak_from_this();
-    auto properties = propertyChanged_.stream();
+    std::weak_ptr<PropertyObservers> observers = observers_;
     auto saves = didChange_.stream();
-    const auto& description =
-        *schema_->entities[std::size_t(object.entity)].relationship(relationship);
+    const Relationship& description = relationshipNamed(object, relationship);
     const int destination = schema_->entityIndex(description.destination);
     const std::string inverse = description.inverse;
     using Members = std::vector<ObjectID>;
@@ -54,12 +57,16 @@ Basalt::Stream<std::vector<ObjectID>> Context::observeMembers(ObjectID object,
             *last = now;
             out.send(std::move(now));
         };
-        out.hold(properties.subscribe([=](const PropertyChange& change) {
-            const bool ownSide = change.object == object && change.property == relationship;
-            const bool otherSide =
-                change.object.entity == destination && change.property == inverse;
-            if (ownSide || otherSide) recompute();
-        }));
+        // This side's change, and any member's change of its side.
+        const ObjectID everyMember = PropertyObservers::everyObjectOf(destination);
+        const auto own = self->observers_->add(object, relationship, recompute);
+        const auto other = self->observers_->add(everyMember, inverse, recompute);
+        out.onCancel([observers, object, everyMember, own, other] {
+            if (auto registry = observers.lock()) {
+                registry->remove(object, own);
+                registry->remove(everyMember, other);
+            }
+        });
         out.hold(saves.subscribe([=](const ChangeSet&) { recompute(); }));
     });
 }

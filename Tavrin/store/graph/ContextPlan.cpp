@@ -2,7 +2,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "Tavrin/store/graph/Comparisons.h"
@@ -10,6 +11,13 @@
 #include "Tavrin/store/graph/RowCoding.h"
 
 namespace Tavrin::Graph {
+
+void Context::stopOnUnknownKeyPath(int entity, const std::string& keyPath) const {
+    std::fprintf(stderr, "Store: %s has no key path \"%s\"\n",
+                 schema_->entities[std::size_t(entity)].name.c_str(), keyPath.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
 
 Context::ResolvedPath Context::resolve(int entity, const std::string& keyPath) const {
     ResolvedPath path;
@@ -23,11 +31,12 @@ Context::ResolvedPath Context::resolve(int entity, const std::string& keyPath) c
             path.entity = current;
             path.attribute = description.attribute(name);
             if (!path.attribute) path.relationship = description.relationship(name);
-            assert((path.attribute || path.relationship) && "unknown key path");
+            if (!path.attribute && !path.relationship) stopOnUnknownKeyPath(entity, keyPath);
             return path;
         }
         const Relationship* relationship = description.relationship(name);
-        assert(relationship && !relationship->toMany && "key paths follow to-one relationships");
+        // Key paths follow to-one relationships only.
+        if (!relationship || relationship->toMany) stopOnUnknownKeyPath(entity, keyPath);
         path.relationships.push_back({current, relationship});
         current = schema_->entityIndex(relationship->destination);
     }

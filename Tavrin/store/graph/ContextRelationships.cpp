@@ -1,6 +1,7 @@
 #include <SQLiteCpp/Statement.h>
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Tavrin/store/graph/Context.h"
 
@@ -13,10 +14,20 @@ Context::JoinRow Context::joinRow(ObjectID object, const Relationship& relations
     return {join.table, member.key, object.key};
 }
 
+const Relationship& Context::toManyNamed(ObjectID object, const std::string& name) const {
+    const Relationship& relationship = relationshipNamed(object, name);
+    if (!relationship.toMany) {
+        std::fprintf(stderr, "Store: %s.%s is not a to-many relationship\n",
+                     schema_->entities[std::size_t(object.entity)].name.c_str(), name.c_str());
+        std::fflush(stderr);
+        std::abort();
+    }
+    return relationship;
+}
+
 std::vector<ObjectID> Context::toMany(ObjectID object, const std::string& relationshipName) {
     const auto& entity = schema_->entities[std::size_t(object.entity)];
-    const Relationship* relationship = entity.relationship(relationshipName);
-    assert(relationship && relationship->toMany && "not a to-many relationship");
+    const Relationship* relationship = &toManyNamed(object, relationshipName);
     const int destination = schema_->entityIndex(relationship->destination);
     if (!isManyToMany(*schema_, entity, *relationship)) {
         // One-to-many: the members are the objects whose to-one inverse points here.
@@ -59,8 +70,7 @@ std::vector<ObjectID> Context::toMany(ObjectID object, const std::string& relati
 void Context::changeMembership(ObjectID object, const std::string& relationshipName,
                                ObjectID member, bool add) {
     const auto& entity = schema_->entities[std::size_t(object.entity)];
-    const Relationship* relationship = entity.relationship(relationshipName);
-    assert(relationship && relationship->toMany && "not a to-many relationship");
+    const Relationship* relationship = &toManyNamed(object, relationshipName);
     if (!isManyToMany(*schema_, entity, *relationship)) {
         if (add)
             setToOne(member, relationship->inverse, object);

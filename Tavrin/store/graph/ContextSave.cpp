@@ -6,57 +6,138 @@
 
 namespace Tavrin::Graph {
 
-bool Context::writesRow(ObjectID object, const std::set<std::string>& properties) const {
-    const auto& entity = schema_->entities[std::size_t(object.entity)];
-    for (const auto& property : properties) {
-        if (entity.attribute(property)) return true;
-        const Relationship* relationship = entity.relationship(property);
-        if (relationship && ownsForeignKey(*schema_, entity, *relationship)) return true;
-    }
-    return false;
-}
-
-void Context::writeObject(SQLite::Database&, ObjectID object, bool isNew) {
+void Context::insertRow(ObjectID object) {
     const auto& entity = schema_->entities[std::size_t(object.entity)];
     const Registered& r = objects_.at(object);
-    std::vector<std::string> columns;
-    for (const auto& a : entity.attributes) columns.push_back(columnName(a));
-    std::vector<int> keyRelationships;
+    std::string names = "Z_PK";
+    std::string marks = "?";
+    for (const auto& a : entity.attributes) {
+        names += ", " + columnName(a);
+        marks += ", ?";
+    }
+    std::vector<std::size_t> keyRelationships;
     for (std::size_t i = 0; i < entity.relationships.size(); ++i) {
         if (!ownsForeignKey(*schema_, entity, entity.relationships[i])) continue;
-        columns.push_back(foreignKeyColumn(entity.relationships[i]));
-        keyRelationships.push_back(int(i));
+        names += ", " + foreignKeyColumn(entity.relationships[i]);
+        marks += ", ?";
+        keyRelationships.push_back(i);
     }
-    std::string sql;
-    if (isNew) {
-        std::string names = "Z_PK";
-        std::string marks = "?";
-        for (const auto& c : columns) {
-            names += ", " + c;
-            marks += ", ?";
-        }
-        sql = "INSERT INTO " + tableName(entity) + " (" + names + ") VALUES (" + marks + ")";
-    } else {
-        sql = "UPDATE " + tableName(entity) + " SET ";
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            sql += (i ? ", " : "") + columns[i] + " = ?";
-        sql += " WHERE Z_PK = ?";
-    }
-    SQLite::Statement& statement = this->statement(sql);
+    SQLite::Statement& insert =
+        statement("INSERT INTO " + tableName(entity) + " (" + names + ") VALUES (" + marks + ")");
     int index = 1;
-    if (isNew) statement.bind(index++, object.key);
-    for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
-        bindValue(statement, index++, r.values.attributes[i], entity.attributes[i].type);
-    }
-    for (int rel : keyRelationships) {
-        const auto& target = r.values.toOnes[std::size_t(rel)];
+    insert.bind(index++, object.key);
+    for (std::size_t i = 0; i < entity.attributes.size(); ++i)
+        bindValue(insert, index++, r.values.attributes[i], entity.attributes[i].type);
+    for (std::size_t relationship : keyRelationships) {
+        const auto& target = r.values.toOnes[relationship];
         if (target)
-            statement.bind(index++, target->key);
+            insert.bind(index++, target->key);
         else
-            statement.bind(index++);
+            insert.bind(index++);
     }
-    if (!isNew) statement.bind(index++, object.key);
-    statement.exec();
+    insert.exec();
+}
+
+void Context::updateRow(ObjectID object, std::set<std::string>& properties,
+                        std::vector<StoreWon>& storeWon) {
+    auto found = objects_.find(object);
+    if (found == objects_.end()) return;  // only memberships changed: no row to write
+    const Registered& r = found->second;
+    const auto& entity = schema_->entities[std::size_t(object.entity)];
+    // The row as the store holds it now, inside this write transaction.
+    SQLite::Statement& read = statement("SELECT " + rowColumns(object.entity, "T0") + " FROM " +
+                                        tableName(entity) + " T0 WHERE T0.Z_PK = ?");
+    read.bind(1, object.key);
+    if (!read.executeStep()) return;  // deleted by another context meanwhile
+    const Snapshot current = readRow(read, 1, object.entity);
+    read.tryReset();
+
+    std::string assignments;
+    std::vector<std::function<void(SQLite::Statement&, int)>> bindings;
+    for (auto property = properties.begin(); property != properties.end();) {
+        const Attribute* attribute = entity.attribute(*property);
+        const Relationship* relationship = attribute ? nullptr : entity.relationship(*property);
+        if (relationship && !ownsForeignKey(*schema_, entity, *relationship)) {
+            ++property;  // a membership, written as join rows
+            continue;
+        }
+        StoreWon won{object, *property, {}, {}};
+        bool otherChanged = false;
+        if (attribute) {
+            const std::size_t i = std::size_t(attribute - entity.attributes.data());
+            won.value = current.isRead(i) ? current.attributes[i] : storedValue(object, i);
+            otherChanged = r.base && r.base->isRead(i) && won.value != r.base->attributes[i];
+            if (!otherChanged) {
+                assignments += (assignments.empty() ? "" : ", ") + columnName(*attribute) + " = ?";
+                const Value& ours = r.values.attributes[i];
+                const AttributeType type = attribute->type;
+                bindings.push_back([&ours, type](SQLite::Statement& update, int at) {
+                    bindValue(update, at, ours, type);
+                });
+            }
+        } else {
+            const std::size_t i = std::size_t(relationship - entity.relationships.data());
+            won.target = current.toOnes[i];
+            otherChanged = r.base && won.target != r.base->toOnes[i];
+            if (!otherChanged) {
+                assignments +=
+                    (assignments.empty() ? "" : ", ") + foreignKeyColumn(*relationship) + " = ?";
+                const auto& ours = r.values.toOnes[i];
+                bindings.push_back([&ours](SQLite::Statement& update, int at) {
+                    if (ours)
+                        update.bind(at, ours->key);
+                    else
+                        update.bind(at);
+                });
+            }
+        }
+        if (otherChanged) {
+            storeWon.push_back(std::move(won));
+            property = properties.erase(property);
+        } else {
+            ++property;
+        }
+    }
+    if (assignments.empty()) return;
+    SQLite::Statement& update =
+        statement("UPDATE " + tableName(entity) + " SET " + assignments + " WHERE Z_PK = ?");
+    int index = 1;
+    for (const auto& bind : bindings) bind(update, index++);
+    update.bind(index, object.key);
+    update.exec();
+}
+
+void Context::takeStoreValues(const std::vector<StoreWon>& storeWon) {
+    for (const auto& won : storeWon) {
+        auto found = objects_.find(won.object);
+        if (found == objects_.end()) continue;
+        Snapshot& values = found->second.values;
+        const auto& entity = schema_->entities[std::size_t(won.object.entity)];
+        if (const Attribute* attribute = entity.attribute(won.property)) {
+            const std::size_t i = std::size_t(attribute - entity.attributes.data());
+            values.attributes[i] = isReadOnDemand(*attribute) ? Value{} : won.value;
+            values.setRead(i, !isReadOnDemand(*attribute));
+        } else {
+            const std::size_t i = relationshipIndex(won.object, won.property);
+            const auto previous = std::exchange(values.toOnes[i], won.target);
+            const std::string& inverse = entity.relationships[i].inverse;
+            if (previous) noteUpdated(*previous, inverse);
+            if (won.target) noteUpdated(*won.target, inverse);
+        }
+        noteUpdated(won.object, won.property);
+        observers_->notify(won.object, won.property);
+    }
+}
+
+void Context::forgetReadOnDemandValues(ObjectID object) {
+    auto found = objects_.find(object);
+    if (found == objects_.end()) return;
+    const auto& entity = schema_->entities[std::size_t(object.entity)];
+    for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
+        if (!isReadOnDemand(entity.attributes[i])) continue;
+        found->second.values.attributes[i] = Value{};
+        found->second.values.setRead(i, false);
+    }
 }
 
 void Context::writeJoinChanges() {
@@ -117,18 +198,19 @@ Basalt::Result<Basalt::Unit, StoreError> Context::save() {
     processPendingChanges();
     releaseSnapshot();
     ChangeSet changes;
-    changes.inserted = pendingInserted_;
-    changes.deleted = pendingDeleted_;
-    for (const auto& [object, properties] : changed_) {
-        changes.updated.insert(object);
-        changes.changedProperties[object] = properties;
-    }
-    const std::set<ObjectID> rewritten = changes.updated;
-    auto written = connection_->transaction([&](SQLite::Database& db) {
-        for (const auto& object : changes.inserted) writeObject(db, object, true);
-        for (const auto& object : rewritten) {
-            if (writesRow(object, changes.changedProperties[object]))
-                writeObject(db, object, false);
+    std::vector<StoreWon> storeWon;
+    auto written = connection_->transaction([&](SQLite::Database&) {
+        changes = ChangeSet{};
+        changes.inserted = pendingInserted_;
+        changes.deleted = pendingDeleted_;
+        storeWon.clear();
+        for (const auto& object : changes.inserted) insertRow(object);
+        for (const auto& [object, properties] : changed_) {
+            std::set<std::string> saved = properties;
+            updateRow(object, saved, storeWon);
+            if (saved.empty()) continue;
+            changes.updated.insert(object);
+            changes.changedProperties[object] = std::move(saved);
         }
         writeJoinChanges();
         for (const auto& object : changes.deleted) {
@@ -142,8 +224,10 @@ Basalt::Result<Basalt::Unit, StoreError> Context::save() {
         return true;
     });
     if (!written) return written;
-    for (const auto& object : changes.deleted) objects_.erase(object);
+    for (const auto& object : changes.deleted) forget(object);
     if (!changes.deleted.empty()) forgetDeletedTargets(changes.deleted);
+    std::vector<ObjectID> saved(changes.inserted.begin(), changes.inserted.end());
+    for (const auto& [object, _] : changed_) saved.push_back(object);
     for (const auto& object : changes.inserted) objects_[object].fromStore = true;
     pendingInserted_.clear();
     pendingDeleted_.clear();
@@ -151,6 +235,16 @@ Basalt::Result<Basalt::Unit, StoreError> Context::save() {
     joinChanges_.clear();
     unsavedIndex_.clear();
     unsavedIndexed_.clear();
+    takeStoreValues(storeWon);
+    for (const auto& object : saved) {
+        auto found = objects_.find(object);
+        if (found == objects_.end()) continue;
+        found->second.base.reset();
+        // The store has them now; raw data need not stay in memory.
+        forgetReadOnDemandValues(object);
+        cacheRow(object);
+    }
+    trimCache();
     if (auto container = container_.lock()) container->didSave(this, changes);
     return written;
 }
@@ -163,7 +257,7 @@ void Context::merge(const ChangeSet& changes) {
     ChangeSet seen;
     seen.inserted = changes.inserted;
     for (const auto& object : changes.deleted) {
-        objects_.erase(object);
+        forget(object);
         pendingDeleted_.erase(object);
         changed_.erase(object);
         batches_.erase(object);
@@ -181,22 +275,33 @@ void Context::merge(const ChangeSet& changes) {
         // The store wins, property by property: what the saver changed replaces ours, our
         // other unsaved changes stay.
         const auto& entity = schema_->entities[std::size_t(object.entity)];
+        Registered& row = it->second;
         auto local = changed_.find(object);
         for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
             if (!properties.count(entity.attributes[i].name)) continue;
-            it->second.values.attributes[i] = fresh->attributes[i];
+            for (Snapshot* values : {&row.values, row.base ? &*row.base : nullptr}) {
+                if (!values) continue;
+                values->attributes[i] = fresh->attributes[i];
+                values->setRead(i, fresh->isRead(i));
+            }
             if (local != changed_.end()) local->second.erase(entity.attributes[i].name);
         }
         for (std::size_t i = 0; i < entity.relationships.size(); ++i) {
             if (!properties.count(entity.relationships[i].name)) continue;
             if (entity.relationships[i].toMany) continue;
-            it->second.values.toOnes[i] = fresh->toOnes[i];
+            row.values.toOnes[i] = fresh->toOnes[i];
+            if (row.base) row.base->toOnes[i] = fresh->toOnes[i];
             if (local != changed_.end()) local->second.erase(entity.relationships[i].name);
         }
-        if (local != changed_.end() && local->second.empty()) changed_.erase(local);
+        if (local != changed_.end() && local->second.empty()) {
+            // Nothing of ours is left on the row: it is the store's again.
+            changed_.erase(local);
+            row.base.reset();
+            cacheRow(object);
+        }
     }
     for (const auto& [object, properties] : seen.changedProperties) {
-        for (const auto& property : properties) propertyChanged_.send({object, property});
+        for (const auto& property : properties) observers_->notify(object, property);
     }
     didChange_.send(seen);
 }

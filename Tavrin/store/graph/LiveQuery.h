@@ -25,6 +25,11 @@ struct LiveQueryDelegate {
 class LiveQuery {
 public:
     LiveQuery(std::shared_ptr<Context> context, FetchRequest request);
+    // Its subscription calls back into this object, which therefore stays where it was made.
+    LiveQuery(const LiveQuery&) = delete;
+    LiveQuery(LiveQuery&&) = delete;
+    LiveQuery& operator=(const LiveQuery&) = delete;
+    LiveQuery& operator=(LiveQuery&&) = delete;
 
     void setDelegate(LiveQueryDelegate delegate) { delegate_ = std::move(delegate); }
     // Fetches the results; changes are reported from then on.

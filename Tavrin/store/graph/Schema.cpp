@@ -60,6 +60,8 @@ std::string Schema::check() const {
     std::set<std::string> names;
     for (const auto& entity : entities) {
         if (!names.insert(entity.name).second) return "entity " + entity.name + " declared twice";
+        // A context keeps a bit per attribute.
+        if (entity.attributes.size() > 64) return entity.name + " has more than 64 attributes";
         std::set<std::string> members;
         for (const auto& a : entity.attributes) {
             if (!members.insert(a.name).second)

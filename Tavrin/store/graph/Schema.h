@@ -48,6 +48,12 @@ struct Migration {
     std::vector<std::string> statements;
 };
 
+// Byte attributes (raw data, encoded media) can be large: a row is read without them, and they
+// are read when asked for.
+inline bool isReadOnDemand(const Attribute& attribute) {
+    return attribute.type == AttributeType::bytes;
+}
+
 // Entities with their attributes and relationships. Relationships come in inverse pairs.
 struct Schema {
     std::vector<Entity> entities;
