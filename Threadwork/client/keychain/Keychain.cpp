@@ -73,7 +73,13 @@ bool SecretServiceKeychain::write(const QString& service, const QString& account
     worker_->schedule([service, account, data, outcome] {
         auto* job = new QKeychain::WritePasswordJob(service);
         job->setKey(account);
-        job->setBinaryData(data);
+        // Text is stored as it is; other bytes only as the Base64 text of the binary form.
+        const QString text = QString::fromUtf8(data);
+        if (text.toUtf8() == data) {
+            job->setTextData(text);
+        } else {
+            job->setBinaryData(data);
+        }
         runJob(job, outcome, nullptr);
     });
     return outcome->done.tryAcquire(1, int(timeLimit_.count())) && outcome->ok;
