@@ -112,11 +112,13 @@ std::optional<OAuthCredential> CredentialStore::readItem() const {
 }
 
 void CredentialStore::writeLocked(const OAuthCredential& credential) {
-    worker_->schedule([keychain = keychain_, service = service_, data = storedForm(credential),
+    // The task holds the store: the last owner to let go may be a task, and never has to wait
+    // for the keyring.
+    worker_->schedule([self = shared_from_this(), data = storedForm(credential),
                        expiry = credential.accessTokenExpiresAt] {
         // A failed write is not the caller's problem: the credential still works for this
         // session.
-        keychain->write(service, credentialAccount, data);
+        self->keychain_->write(self->service_, credentialAccount, data);
         threadworkLog().debug("saved credential into keychain (expiring %{public}@)",
                               debugText(expiry));
     });

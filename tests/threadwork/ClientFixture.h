@@ -56,6 +56,21 @@ inline void expectStoredForm(const QByteArray& data, const Threadwork::OAuthCred
     EXPECT_EQ(Basalt::writeJSON(*expiry), expirySeconds);
 }
 
+// Whether the client is signed in once it has read the keyring.
+inline bool loadsSignedIn(const std::shared_ptr<Threadwork::RedditApi>& client) {
+    std::optional<bool> signedIn;
+    auto handle =
+        client->loadCredential().subscribe([&](bool value) { signedIn = value; }, nullptr);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return signedIn.has_value(); }, 10s))
+        << "the credential never loaded";
+    return signedIn.value_or(false);
+}
+
+// The keyring work that the client queued so far is done: loading queues behind it.
+inline void keyringSettled(const std::shared_ptr<Threadwork::RedditApi>& client) {
+    loadsSignedIn(client);
+}
+
 // A client against the fake service, with an in-memory keychain and the log captured.
 class ClientTest : public ::testing::Test {
 protected:
@@ -81,19 +96,6 @@ protected:
         return std::move(*outcome);
     }
 
-    // Whether the client is signed in once it has read the keyring.
-    static bool loadsSignedIn(const std::shared_ptr<Threadwork::RedditApi>& client) {
-        std::optional<bool> signedIn;
-        auto handle =
-            client->loadCredential().subscribe([&](bool value) { signedIn = value; }, nullptr);
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return signedIn.has_value(); }, 10s))
-            << "the credential never loaded";
-        return signedIn.value_or(false);
-    }
-    // The keyring work that the client queued so far is done: loading queues behind it.
-    static void keyringSettled(const std::shared_ptr<Threadwork::RedditApi>& client) {
-        loadsSignedIn(client);
-    }
     // A new client, as at the next start of the program, with what the keyring held.
     std::optional<Threadwork::OAuthCredential> storedCredential() {
         auto client = makeClient();
