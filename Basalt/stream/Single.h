@@ -29,20 +29,31 @@ public:
 
     void deliver(Result<T, E> result) {
         Callback callback;
+        std::function<void()> droppedOnCancel;
         {
             std::lock_guard lock(mutex_);
             if (finished_) return;
             finished_ = true;
             callback = std::move(callback_);
             callback_ = nullptr;
+            droppedOnCancel = std::move(onCancel_);
             onCancel_ = nullptr;
         }
         if (callback) callback(std::move(result));
+        std::function<void()> onFinish;
+        {
+            std::lock_guard lock(mutex_);
+            delivered_ = true;
+            onFinish = std::move(onFinish_);
+            onFinish_ = nullptr;
+        }
+        if (onFinish) onFinish();
     }
 
     void cancel() {
         std::function<void()> onCancel;
         Callback dropped;
+        std::function<void()> droppedOnFinish;
         {
             std::lock_guard lock(mutex_);
             if (finished_) return;
@@ -51,8 +62,24 @@ public:
             dropped = std::move(callback_);
             onCancel = std::move(onCancel_);
             onCancel_ = nullptr;
+            droppedOnFinish = std::move(onFinish_);
+            onFinish_ = nullptr;
         }
         if (onCancel) onCancel();
+    }
+
+    // Runs once the value or error has been handed over (at once if it already has); never
+    // after a cancellation.
+    void setOnFinish(std::function<void()> onFinish) {
+        {
+            std::lock_guard lock(mutex_);
+            if (cancelled_) return;
+            if (!delivered_) {
+                onFinish_ = std::move(onFinish);
+                return;
+            }
+        }
+        onFinish();
     }
 
     // Runs at once when the subscription is already cancelled.
@@ -76,8 +103,10 @@ private:
     mutable std::mutex mutex_;
     bool finished_ = false;
     bool cancelled_ = false;
+    bool delivered_ = false;
     Callback callback_;
     std::function<void()> onCancel_;
+    std::function<void()> onFinish_;
 };
 
 }  // namespace detail
@@ -121,10 +150,13 @@ public:
     static Single failure(E error) {
         return Single([error = std::move(error)](Emitter emitter) { emitter.fail(error); });
     }
-    // Builds the single anew for each subscriber.
+    // Builds the single anew for each subscriber; the built one runs as long as the
+    // subscription does.
     static Single deferred(std::function<Single()> factory) {
-        return Single(
-            [factory = std::move(factory)](Emitter emitter) { forward(factory(), emitter); });
+        return Single([factory = std::move(factory)](Emitter emitter) {
+            auto handle = std::make_shared<Cancellable>(forward(factory(), emitter));
+            emitter.onCancel([handle] { handle->cancel(); });
+        });
     }
     // Starts work now, not at subscription; every subscriber gets the same outcome.
     static Single future(std::function<void(Emitter)> work);
@@ -132,7 +164,9 @@ public:
     Cancellable subscribeResult(std::function<void(Result<T, E>)> callback) const {
         auto state = std::make_shared<detail::SingleState<T, E>>(std::move(callback));
         (*producer_)(Emitter(state));
-        return Cancellable([state] { state->cancel(); });
+        return Cancellable(
+            [state] { state->cancel(); },
+            [state](std::function<void()> onFinish) { state->setOnFinish(std::move(onFinish)); });
     }
 
     Cancellable subscribe(std::function<void(T)> onValue, std::function<void(E)> onError) const {

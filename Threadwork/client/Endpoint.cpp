@@ -1,6 +1,7 @@
 #include "Threadwork/client/Endpoint.h"
 
 #include <QUuid>
+#include <algorithm>
 
 namespace Threadwork {
 namespace {
@@ -46,6 +47,24 @@ void addAfter(std::map<std::string, std::string>& parameters, const std::optiona
 
 std::string optionalId(const std::optional<ThingId>& id) {
     return id ? id->rawValue() : "nil";
+}
+
+// What may stand in a path segment: the service names subreddits and posts with letters, digits
+// and "_" only, and anything else ("..", "/", "?", "#", "%") would change where the request goes.
+bool isPathSegment(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+}
+
+// The texts that the path takes from the payload.
+bool hasValidPathSegments(const Endpoint::Case& value) {
+    if (const auto* links = std::get_if<Endpoint::SubredditLinks>(&value))
+        return isPathSegment(links->subreddit);
+    if (const auto* comments = std::get_if<Endpoint::Comments>(&value))
+        return isPathSegment(comments->link.identifier);
+    return true;
 }
 
 }  // namespace
@@ -179,6 +198,7 @@ std::optional<QByteArray> Endpoint::body() const {
 }
 
 std::optional<Http::HttpRequest> Endpoint::urlRequest(const std::string& baseUrl) const {
+    if (!hasValidPathSegments(value_)) return std::nullopt;
     QUrl url(QString::fromStdString(baseUrl + path()), QUrl::StrictMode);
     if (!url.isValid() || url.isRelative()) return std::nullopt;
     std::vector<std::pair<QString, QString>> items;

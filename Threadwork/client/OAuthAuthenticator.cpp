@@ -34,12 +34,11 @@ void OAuthAuthenticator::refreshCredential(const OAuthCredential& credential,
     // The refresh token goes in as it is, as the service expects.
     request.body = QByteArray::fromStdString("grant_type=refresh_token&refresh_token=" +
                                              credential.refreshToken);
-    const std::string refreshToken = credential.refreshToken;
     auto subject = refreshed_;
     session->request(request)
         .responseDecodable<OAuthRefreshResponse>(Basalt::Scheduler::main())
         .subscribe(
-            [subject, refreshToken,
+            [subject, previous = credential,
              completion](Http::DataResponse<OAuthRefreshResponse> response) mutable {
                 if (!response.result) {
                     const auto& error = response.result.error();
@@ -52,10 +51,10 @@ void OAuthAuthenticator::refreshCredential(const OAuthCredential& credential,
                 OAuthCredential renewed{
                     answer.access_token,
                     OAuthCredential::Clock::now() + std::chrono::seconds(answer.expires_in),
-                    refreshToken, answer.scope};
+                    previous.refreshToken, answer.scope};
                 threadworkLog().debug("token refresh succeeded (new one expiring %{public}@)",
                                       debugText(renewed.accessTokenExpiresAt));
-                subject.send(renewed);
+                subject.send(RefreshedCredential{previous, renewed});
                 completion(renewed);
             },
             nullptr)

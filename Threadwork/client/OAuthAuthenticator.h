@@ -8,6 +8,12 @@
 
 namespace Threadwork {
 
+// A renewal: the credential that was refreshed, and what it became.
+struct RefreshedCredential {
+    OAuthCredential previous;
+    OAuthCredential renewed;
+};
+
 // Attaches bearer tokens and gets new ones from the token endpoint.
 class OAuthAuthenticator final : public Http::Authenticator {
 public:
@@ -17,14 +23,14 @@ public:
     void refreshCredential(const OAuthCredential& credential,
                            std::shared_ptr<Http::Session> session, Refreshed completion) override;
 
-    // Every refreshed credential, on the main thread.
-    Basalt::Stream<OAuthCredential> refreshedCredential() const { return refreshed_.stream(); }
+    // Every renewal, on the main thread.
+    Basalt::Stream<RefreshedCredential> refreshedCredential() const { return refreshed_.stream(); }
 
 private:
     std::string userAgent_;
     std::string clientId_;
     std::string tokenUrl_;
-    Basalt::PassthroughSubject<OAuthCredential> refreshed_;
+    Basalt::PassthroughSubject<RefreshedCredential> refreshed_;
     Basalt::DisposeBag disposables_;
 };
 

@@ -2,22 +2,30 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <cmath>
 
 namespace Threadwork {
 namespace {
 
 // Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC.
-constexpr double referenceDateOffset = 978307200.0;
+constexpr std::chrono::seconds referenceDateOffset{978307200};
 
+// Whole seconds and their fraction apart: a count of nanoseconds since 1970 is beyond what a
+// double holds exactly, and would turn .25 into .2499998.
 double secondsSinceReferenceDate(OAuthCredential::Clock::time_point time) {
     using namespace std::chrono;
-    return duration<double>(time.time_since_epoch()).count() - referenceDateOffset;
+    const auto sinceReference = time.time_since_epoch() - referenceDateOffset;
+    const auto whole = floor<seconds>(sinceReference);
+    return double(whole.count()) + duration<double>(sinceReference - whole).count();
 }
 
 OAuthCredential::Clock::time_point fromSecondsSinceReferenceDate(double seconds) {
     using namespace std::chrono;
-    return OAuthCredential::Clock::time_point(duration_cast<OAuthCredential::Clock::duration>(
-        duration<double>(seconds + referenceDateOffset)));
+    using Duration = OAuthCredential::Clock::duration;
+    const double whole = std::floor(seconds);
+    return OAuthCredential::Clock::time_point(
+        referenceDateOffset + std::chrono::seconds(std::int64_t(whole)) +
+        duration_cast<Duration>(round<nanoseconds>(duration<double>(seconds - whole))));
 }
 
 }  // namespace
@@ -75,8 +83,13 @@ OAuthCredential OAuthCredential::decode(Basalt::Decoder& decoder) {
     auto c = decoder.keyedContainer();
     OAuthCredential credential;
     credential.accessToken = c.decode<std::string>("accessToken");
-    credential.accessTokenExpiresAt =
-        fromSecondsSinceReferenceDate(c.decode<double>("accessTokenExpiresAt"));
+    const double expiry = c.decode<double>("accessTokenExpiresAt");
+    // The clock counts nanoseconds in 64 bits: about 292 years either side of 1970.
+    if (!(std::abs(expiry) <= 6e9)) {
+        decoder.failDataCorrupted("accessTokenExpiresAt is out of range");
+        return credential;
+    }
+    credential.accessTokenExpiresAt = fromSecondsSinceReferenceDate(expiry);
     credential.refreshToken = c.decode<std::string>("refreshToken");
     credential.scope = c.decode<std::string>("scope");
     return credential;

@@ -56,6 +56,8 @@ struct OAuthCredential {
     // (seconds since 2001-01-01 00:00:00 UTC).
     static OAuthCredential decode(Basalt::Decoder& decoder);
     Basalt::JSON encode() const;
+
+    friend bool operator==(const OAuthCredential&, const OAuthCredential&) = default;
 };
 
 // "2026-12-11 08:00:00 +0000": how expiry times appear in log lines.

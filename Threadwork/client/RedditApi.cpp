@@ -11,13 +11,7 @@ using Http::HttpError;
 
 namespace {
 
-constexpr const char* credentialAccount = "credential";
 constexpr const char* accessTokenPath = "/api/v1/access_token";
-
-std::string utf8OrNil(const QByteArray& bytes) {
-    std::string text = bytes.toStdString();
-    return isValidUtf8(text) ? text : "<nil>";
-}
 
 std::string idOrNil(const std::optional<ThingId>& id) {
     return id ? id->rawValue() : "nil";
@@ -41,9 +35,10 @@ RedditApiConfiguration RedditApiConfiguration::compiled() {
 RedditApi::RedditApi(std::string userAgent, std::shared_ptr<Keychain> keychain,
                      RedditApiConfiguration configuration, bool testData)
     : userAgent_(std::move(userAgent)),
-      keychain_(std::move(keychain)),
       configuration_(std::move(configuration)),
       testData_(testData),
+      credentials_(CredentialStore::create(std::move(keychain),
+                                           QString::fromStdString(configuration_.bundleId))),
       session_(Http::Session::create()),
       authenticator_(std::make_shared<OAuthAuthenticator>(
           userAgent_, configuration_.clientId, configuration_.webBaseUrl + accessTokenPath)) {}
@@ -76,76 +71,55 @@ std::shared_ptr<RedditApi> RedditApi::testData(std::string userAgent,
 }
 
 void RedditApi::subscribeToRefreshes() {
-    // A refreshed credential is stored like a new one, on the main thread; the client is held
-    // weakly.
+    // A renewal is stored like a new credential, unless a new one (another sign-in) took the
+    // place of the one renewed meanwhile. The interceptor has already decided the same way. The
+    // client is held weakly.
     std::weak_ptr<RedditApi> weak = weak_from_this();
     authenticator_->refreshedCredential()
         .receiveOn(Basalt::Scheduler::main())
-        .subscribe([weak](const OAuthCredential& credential) {
-            if (auto api = weak.lock()) api->setCredential(credential);
+        .subscribe([weak](const RefreshedCredential& refreshed) {
+            if (auto api = weak.lock())
+                api->credentials_->replaceIfCurrent(refreshed.previous, refreshed.renewed);
         })
         .store(disposables_);
 }
 
-std::optional<OAuthCredential> RedditApi::credential() {
-    std::lock_guard lock(lazyMutex_);
-    if (!credentialLoaded_) {
-        credential_ = loadCredentialFromKeychain();
-        credentialLoaded_ = true;
-    }
-    return credential_;
+std::optional<OAuthCredential> RedditApi::credential() const {
+    return credentials_->current();
 }
 
-bool RedditApi::isSignedIn() {
-    return credential().has_value();
+bool RedditApi::isSignedIn() const {
+    return credentials_->current().has_value();
 }
 
-std::optional<OAuthCredential> RedditApi::loadCredentialFromKeychain() {
-    auto data = keychain_->read(QString::fromStdString(configuration_.bundleId), credentialAccount);
-    if (!data) {
-        threadworkLog().debug("did not find credential in keychain");
-        return std::nullopt;
-    }
-    auto decoded = Basalt::decode<OAuthCredential>(
-        std::string_view(data->constData(), std::size_t(data->size())));
-    if (!decoded) {
-        threadworkLog().error(
-            "failed to decode credential from keychain: %{public}@\nRaw data (%{public}@ "
-            "bytes):\n%{private}@",
-            decoded.error().description(), data->size(), utf8OrNil(*data));
-        return std::nullopt;
-    }
-    threadworkLog().debug("fetched credential from keychain (expiring %{public}@)",
-                          debugText(decoded->accessTokenExpiresAt));
-    return decoded.value();
-}
-
-void RedditApi::saveCredentialToKeychain(const OAuthCredential& credential) {
-    const std::string stored = Basalt::encode(credential);
-    // A failed write is not the caller's problem: the credential still works for this session.
-    keychain_->write(QString::fromStdString(configuration_.bundleId), credentialAccount,
-                     QByteArray::fromStdString(stored));
-    threadworkLog().debug("saved credential into keychain (expiring %{public}@)",
-                          debugText(credential.accessTokenExpiresAt));
+Basalt::Single<bool, Basalt::Never> RedditApi::loadCredential() {
+    auto credentials = credentials_;
+    return Basalt::Single<bool, Basalt::Never>([credentials](auto emitter) {
+               credentials->load([emitter](std::optional<OAuthCredential> credential) {
+                   emitter.succeed(credential.has_value());
+               });
+           })
+        .receiveOn(Basalt::Scheduler::main());
 }
 
 void RedditApi::setCredential(OAuthCredential credential) {
-    {
-        std::lock_guard lock(lazyMutex_);
-        credential_ = credential;
-        credentialLoaded_ = true;
-    }
-    saveCredentialToKeychain(credential);
+    credentials_->replace(credential);
     interceptor()->setCredential(std::move(credential));
 }
 
 std::shared_ptr<Http::AuthenticationInterceptor> RedditApi::interceptor() {
-    auto current = credential();
-    std::lock_guard lock(lazyMutex_);
-    if (!interceptor_) {
-        interceptor_ =
-            std::make_shared<Http::AuthenticationInterceptor>(authenticator_, current, session_);
+    std::lock_guard lock(interceptorMutex_);
+    if (interceptor_) return interceptor_;
+    if (credentials_->isLoaded()) {
+        interceptor_ = std::make_shared<Http::AuthenticationInterceptor>(
+            authenticator_, credentials_->current(), session_);
+        return interceptor_;
     }
+    // Requests wait in the interceptor while the keyring is read.
+    interceptor_ = std::make_shared<Http::AuthenticationInterceptor>(authenticator_, session_);
+    credentials_->load([weak = std::weak_ptr(interceptor_)](auto credential) {
+        if (auto interceptor = weak.lock()) interceptor->credentialLoaded(std::move(credential));
+    });
     return interceptor_;
 }
 
@@ -310,10 +284,19 @@ struct SubredditPaging {
 };
 
 ApiSingle<std::vector<Subreddit>> RedditApi::fetchAllSubreddits() {
-    return fetchAllSubreddits(std::nullopt, std::make_shared<SubredditPaging>());
+    // Every subscription pages on its own, from the first page.
+    std::weak_ptr<RedditApi> weak = weak_from_this();
+    return ApiSingle<std::vector<Subreddit>>::deferred([weak] {
+        auto api = weak.lock();
+        if (!api) {
+            return ApiSingle<std::vector<Subreddit>>::failure(
+                RedditError::of(RedditError::Kind::cancelled));
+        }
+        return api->fetchRemainingSubreddits(std::nullopt, std::make_shared<SubredditPaging>());
+    });
 }
 
-ApiSingle<std::vector<Subreddit>> RedditApi::fetchAllSubreddits(
+ApiSingle<std::vector<Subreddit>> RedditApi::fetchRemainingSubreddits(
     std::optional<ThingId> after, std::shared_ptr<SubredditPaging> paging) {
     std::weak_ptr<RedditApi> weak = weak_from_this();
     return fetchSubreddits(std::move(after)).flatMap([weak, paging](SubredditPage page) {
@@ -329,7 +312,7 @@ ApiSingle<std::vector<Subreddit>> RedditApi::fetchAllSubreddits(
                              "'",
                          nullptr})));
             }
-            if (auto api = weak.lock()) return api->fetchAllSubreddits(next, paging);
+            if (auto api = weak.lock()) return api->fetchRemainingSubreddits(next, paging);
             return ApiSingle<std::vector<Subreddit>>::failure(
                 RedditError::of(RedditError::Kind::cancelled));
         }

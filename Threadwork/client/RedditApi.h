@@ -11,6 +11,7 @@
 #include "Basalt/stream/Cancellable.h"
 #include "Basalt/stream/Single.h"
 #include "Threadwork/ThreadworkLog.h"
+#include "Threadwork/client/CredentialStore.h"
 #include "Threadwork/client/Endpoint.h"
 #include "Threadwork/client/OAuthAuthenticator.h"
 #include "Threadwork/client/OAuthCredential.h"
@@ -66,8 +67,12 @@ public:
         std::string userAgent, std::shared_ptr<Keychain> keychain,
         RedditApiConfiguration configuration = RedditApiConfiguration::compiled());
 
-    // Sign-in and the credential.
-    bool isSignedIn();
+    // Sign-in and the credential. The keyring is only ever touched off the calling thread:
+    // loadCredential reads it (once) and tells, on the main thread, whether there is a
+    // credential; isSignedIn answers from memory, so it is false until the credential is loaded
+    // or set. setCredential takes effect at once and reaches the keyring afterwards.
+    Basalt::Single<bool, Basalt::Never> loadCredential();
+    bool isSignedIn() const;
     void setCredential(OAuthCredential credential);
     QUrl authUrl(const std::string& state, const std::string& redirectUrl,
                  const std::vector<OAuthScope>& scopes) const;
@@ -100,7 +105,8 @@ public:
     const std::string& userAgentString() const { return userAgent_; }
     const std::string& clientId() const { return configuration_.clientId; }
     bool isReturningTestData() const { return testData_; }
-    std::optional<OAuthCredential> credential();
+    // The credential in memory.
+    std::optional<OAuthCredential> credential() const;
 
     // What each failure of the HTTP layer becomes, with its log line.
     static RedditError mapTransportError(const std::string& path, const Http::HttpError& error);
@@ -116,8 +122,6 @@ private:
                                            RedditApiConfiguration configuration, bool testData);
     void subscribeToRefreshes();
 
-    std::optional<OAuthCredential> loadCredentialFromKeychain();
-    void saveCredentialToKeychain(const OAuthCredential& credential);
     std::shared_ptr<Http::AuthenticationInterceptor> interceptor();
     std::optional<Http::HttpRequest> buildRequest(const Endpoint& endpoint);
     template <typename T>
@@ -127,19 +131,17 @@ private:
     static void validateAndLog(const T& value);
     template <typename Element>
     static std::pair<Pagination, std::vector<Element>> page(Listing<Element>&& listing);
-    ApiSingle<std::vector<Subreddit>> fetchAllSubreddits(
+    ApiSingle<std::vector<Subreddit>> fetchRemainingSubreddits(
         std::optional<ThingId> after, std::shared_ptr<struct SubredditPaging> paging);
 
     std::string userAgent_;
-    std::shared_ptr<Keychain> keychain_;
     RedditApiConfiguration configuration_;
     bool testData_;
+    std::shared_ptr<CredentialStore> credentials_;
     std::shared_ptr<Http::Session> session_;
     std::shared_ptr<OAuthAuthenticator> authenticator_;
 
-    std::mutex lazyMutex_;  // the lazy fields may be produced from several threads
-    bool credentialLoaded_ = false;
-    std::optional<OAuthCredential> credential_;
+    std::mutex interceptorMutex_;  // produced on first use, from whichever thread comes first
     std::shared_ptr<Http::AuthenticationInterceptor> interceptor_;
 
     Basalt::DisposeBag disposables_;

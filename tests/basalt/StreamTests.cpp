@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
 #include <QThread>
 #include <atomic>
 #include <string>
@@ -161,6 +162,48 @@ TEST(Single, DeferredBuildsPerSubscriber) {
     EXPECT_EQ(received, 1);
 }
 
+TEST(Single, DeferredKeepsAnAsynchronousInnerSingleRunning) {
+    std::optional<IntSingle::Emitter> pending;
+    int innerCancels = 0;
+    IntSingle later([&](IntSingle::Emitter e) {
+        e.onCancel([&] { ++innerCancels; });
+        pending = e;
+    });
+    auto single = IntSingle::deferred([&] { return later; });
+    int received = 0;
+    auto handle = single.subscribe([&](int v) { received = v; }, nullptr);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(innerCancels, 0);
+    pending->succeed(8);
+    EXPECT_EQ(received, 8);
+
+    // Cancelling the outer subscription reaches the inner work.
+    pending.reset();
+    auto cancelled = single.subscribe([&](int v) { received = v; }, nullptr);
+    ASSERT_TRUE(pending);
+    cancelled.cancel();
+    EXPECT_EQ(innerCancels, 1);
+    pending->succeed(9);
+    EXPECT_EQ(received, 8);
+}
+
+TEST(Single, SubscribeOnStartsNothingAfterACancel) {
+    SerialQueue queue("test.held");
+    QSemaphore held;
+    queue.schedule([&] { held.acquire(); });  // the queue is busy until released
+    std::atomic<int> started{0};
+    IntSingle work([&](IntSingle::Emitter e) {
+        ++started;
+        e.succeed(1);
+    });
+    SchedulerPtr scheduler(&queue, [](Scheduler*) {});
+    auto handle = work.subscribeOn(scheduler).subscribe(nullptr, nullptr);
+    handle.cancel();
+    held.release();
+    queue.scheduleAndWait([] {});
+    EXPECT_EQ(started, 0);
+}
+
 TEST(Single, HandleEventsSeesEachEvent) {
     std::string events;
     auto h = IntSingle::just(2)
@@ -310,6 +353,43 @@ TEST(DisposeBag, DestructionCancelsItsWork) {
     }
     EXPECT_EQ(cancelled, 2);
     EXPECT_EQ(subject.subscriberCount(), 0u);
+}
+
+TEST(DisposeBag, FinishedSinglesLeaveIt) {
+    DisposeBag bag;
+    std::vector<IntSingle::Emitter> pending;
+    IntSingle later([&](IntSingle::Emitter e) { pending.push_back(e); });
+    PassthroughSubject<int> subject;
+
+    IntSingle::just(1).subscribe(nullptr, nullptr).store(bag);
+    IntSingle::failure("at once").subscribe(nullptr, nullptr).store(bag);
+    EXPECT_EQ(bag.size(), 0u);
+
+    later.subscribe(nullptr, nullptr).store(bag);
+    later.subscribe(nullptr, nullptr).store(bag);
+    later.map([](int v) { return v + 1; }).subscribe(nullptr, nullptr).store(bag);
+    subject.stream().subscribe([](const int&) {}).store(bag);
+    EXPECT_EQ(bag.size(), 4u);
+    ASSERT_EQ(pending.size(), 3u);
+    pending[0].succeed(1);
+    EXPECT_EQ(bag.size(), 3u);
+    pending[1].fail("later");
+    EXPECT_EQ(bag.size(), 2u);
+    pending[2].succeed(2);
+    // Only the stream, which never finishes, stays.
+    EXPECT_EQ(bag.size(), 1u);
+    EXPECT_EQ(subject.subscriberCount(), 1u);
+}
+
+TEST(DisposeBag, SinglesFinishingOnOtherThreadsLeaveIt) {
+    DisposeBag bag;
+    for (int i = 0; i < 200; ++i) {
+        IntSingle::just(i)
+            .subscribeOn(Scheduler::global())
+            .subscribe([](int) {}, nullptr)
+            .store(bag);
+    }
+    EXPECT_TRUE(waitUntil([&] { return bag.size() == 0; }));
 }
 
 TEST(SerialQueue, RunsInOrderOnItsOwnThread) {

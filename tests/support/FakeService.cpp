@@ -65,6 +65,7 @@ Reply Reply::fixture(const std::string& bodyFile) {
 
 struct FakeService::Parked {
     QHttpServerResponder responder;
+    Reply reply;
     bool disconnected = false;
 };
 
@@ -108,7 +109,8 @@ void FakeService::releaseParked() {
     auto parked = std::move(parked_);
     parked_.clear();
     for (auto& p : parked) {
-        if (!p->disconnected) send(p->responder, Reply::json(200, "{}"));
+        p->reply.mode = Reply::Mode::complete;
+        if (!p->disconnected) send(p->responder, p->reply);
     }
 }
 
@@ -119,7 +121,7 @@ void FakeService::handle(const QHttpServerRequest& request, QHttpServerResponder
     requests_.push_back(recorded);
     Reply reply = answerFor(recorded);
     if (reply.mode == Reply::Mode::parked) {
-        auto parked = std::make_shared<Parked>(Parked{std::move(responder), false});
+        auto parked = std::make_shared<Parked>(Parked{std::move(responder), reply, false});
         if (QTcpSocket* socket = parked->responder.socket()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket,
                              [weak = std::weak_ptr<Parked>(parked)] {

@@ -75,7 +75,8 @@ public:
     std::vector<RecordedRequest> requests(const QString& path) const;
     void clearRequests() { requests_.clear(); }
 
-    // Parked answers: how many wait, how many lost their connection, and sending them.
+    // Parked answers: how many wait, how many lost their connection, and sending them as
+    // scripted.
     int parkedCount() const;
     int disconnectedParkedCount() const;
     void releaseParked();

@@ -110,10 +110,28 @@ TEST(Endpoint, UrlRequestJoinsBaseAndPath) {
     auto encoded = search.urlRequest("https://oauth.reddit.com");
     ASSERT_TRUE(encoded);
     EXPECT_TRUE(encoded->url.query(QUrl::FullyEncoded).contains("query=a%26b%3Dc%2Bd"));
-    // A subreddit name that cannot stand in a path gives no request.
-    EXPECT_FALSE(
-        Endpoint(Endpoint::SubredditLinks{"bad name", SubredditSortOrder::hot, std::nullopt})
-            .urlRequest("https://oauth.reddit.com"));
+}
+
+TEST(Endpoint, OnlyNamesTheServiceCanHaveGoIntoThePath) {
+    const auto request = [](const std::string& subreddit) {
+        return Endpoint(Endpoint::SubredditLinks{subreddit, SubredditSortOrder::top, std::nullopt})
+            .urlRequest("https://oauth.reddit.com");
+    };
+    for (const char* name : {"news", "AskReddit", "de_IAmA", "2007scape", "_"}) {
+        auto made = request(name);
+        ASSERT_TRUE(made) << name;
+        EXPECT_EQ(made->url.path(), QString("/r/%1/top").arg(name));
+    }
+    for (const char* name : {"../../api/v1/me", "news?sort=x", "news#top", "news/top", "news%2F",
+                             "bad name", "nëws", "news.", "", "news\n"}) {
+        EXPECT_FALSE(request(name)) << name;
+    }
+    // The post's identifier stands in the comments path the same way.
+    EXPECT_TRUE(Endpoint(Endpoint::Comments{id("t3_17zz9x4")}).urlRequest("https://a.example"));
+    for (const char* fullname : {"t3_../../api/v1/me", "t3_x?sort=new", "t3_"}) {
+        EXPECT_FALSE(Endpoint(Endpoint::Comments{id(fullname)}).urlRequest("https://a.example"))
+            << fullname;
+    }
 }
 
 }  // namespace

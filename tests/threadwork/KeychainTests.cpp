@@ -1,24 +1,46 @@
 #include <QUuid>
 
 #include "ClientFixture.h"
+#include "SecretServiceItems.h"
 
 using namespace Threadwork;
 using namespace ClientTesting;
+using KeyringTesting::rawItems;
 
 namespace {
 
-// Against the Secret Service of the session the test runner starts.
+// Against the Secret Service of the session the test runner starts; every test has a service
+// name of its own and removes its items afterwards.
 class SecretService : public ::testing::Test {
 protected:
-    QString service = "app.tavrin.Test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    std::shared_ptr<SecretServiceKeychain> keychain = std::make_shared<SecretServiceKeychain>();
-    TestSupport::FakeService fake;
-    Basalt::LogCapture capture;
+    void SetUp() override {
+        if (!KeyringTesting::hasSessionBus())
+            GTEST_SKIP() << "no D-Bus session bus: the Secret Service tests need one "
+                            "(scripts/run-tests starts a private one)";
+    }
+    void TearDown() override {
+        if (KeyringTesting::hasSessionBus()) KeyringTesting::deleteItems({{"server", service}});
+    }
 
+    QMap<QString, QString> credentialItem() const {
+        return {{"server", service}, {"user", "credential"}};
+    }
     std::shared_ptr<RedditApi> client() {
         return RedditApi::create("ua", keychain,
                                  {fake.baseUrl(), fake.baseUrl(), "id", service.toStdString()});
     }
+    // An item as earlier builds left it: the keychain layer's binary form, Base64 text.
+    void writeEarlierItem(const QByteArray& data) {
+        auto attributes = credentialItem();
+        attributes.insert("type", "base64");
+        attributes.insert("xdg:schema", "org.qt.keychain");
+        ASSERT_TRUE(KeyringTesting::createItem(attributes, data.toBase64()));
+    }
+
+    QString service = "app.tavrin.Test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::shared_ptr<SecretServiceKeychain> keychain = std::make_shared<SecretServiceKeychain>();
+    TestSupport::FakeService fake;
+    Basalt::LogCapture capture;
 };
 
 TEST_F(SecretService, StoresAndReadsItems) {
@@ -28,18 +50,46 @@ TEST_F(SecretService, StoresAndReadsItems) {
     EXPECT_EQ(keychain->read(service, "credential"), "second");
 }
 
-TEST_F(SecretService, ACredentialOutlivesItsClient) {
-    auto credential = credentialExpiringIn(1h);
-    client()->setCredential(credential);
+TEST_F(SecretService, TheItemIsTheCredentialsJsonAsText) {
+    const auto credential = credentialExpiringIn2030();
+    auto writer = client();
+    writer->setCredential(credential);
+    keyringSettled(writer);
+
+    auto items = rawItems(credentialItem());
+    ASSERT_EQ(items.size(), 1u);
+    expectStoredForm(items[0].secret, credential, "915148800.25");
+    EXPECT_EQ(items[0].contentType, "text/plain");
+
     auto later = client();
-    ASSERT_TRUE(later->isSignedIn());
-    EXPECT_EQ(later->credential()->accessToken, credential.accessToken);
-    EXPECT_EQ(later->credential()->refreshToken, credential.refreshToken);
+    ASSERT_TRUE(loadsSignedIn(later));
+    EXPECT_EQ(*later->credential(), credential);
+}
+
+TEST_F(SecretService, AnItemOfAnEarlierBuildStaysReadable) {
+    const auto credential = credentialExpiringIn2030();
+    writeEarlierItem(CredentialStore::storedForm(credential));
+    auto items = rawItems(credentialItem());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].secret, CredentialStore::storedForm(credential).toBase64());
+
+    auto reader = client();
+    ASSERT_TRUE(loadsSignedIn(reader));
+    EXPECT_EQ(*reader->credential(), credential);
+
+    // A new credential is written in today's form and is the one read afterwards.
+    auto renewed = credential;
+    renewed.accessToken = "access-renewed";
+    reader->setCredential(renewed);
+    keyringSettled(reader);
+    auto later = client();
+    ASSERT_TRUE(loadsSignedIn(later));
+    EXPECT_EQ(later->credential()->accessToken, "access-renewed");
 }
 
 TEST_F(SecretService, AnUndecodableItemSignsOut) {
     ASSERT_TRUE(keychain->write(service, "credential", "{\"accessToken\": 5}"));
-    EXPECT_FALSE(client()->isSignedIn());
+    EXPECT_FALSE(loadsSignedIn(client()));
     bool logged = false;
     for (const auto& line : capture.lines()) {
         if (line.message.rfind("failed to decode credential from keychain: ", 0) == 0) {

@@ -41,6 +41,41 @@ TEST_F(Operations, AllSubredditsComeLastPageFirst) {
     EXPECT_EQ(requests[2].query.queryItemValue("after"), "t5_b");
 }
 
+TEST_F(Operations, EverySubscriptionPagesOnItsOwn) {
+    service.on(
+        "/subreddits/mine/subscriber",
+        {subredditPage("a", "t5_a"), subredditPage("b", "t5_b"), subredditPage("c", nullptr),
+         subredditPage("a", "t5_a"), subredditPage("b", "t5_b"), subredditPage("c", nullptr)});
+    auto single = api->fetchAllSubreddits();
+    // No request before the subscription.
+    TestSupport::spin(50ms);
+    EXPECT_TRUE(service.requests().empty());
+    for (int round = 0; round < 2; ++round) {
+        auto all = await(single);
+        ASSERT_TRUE(all.ok()) << "round " << round << ": " << all.error().localizedDescription();
+        std::vector<std::string> names;
+        for (const auto& s : *all) names.push_back(s.display_name);
+        EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"})) << "round " << round;
+    }
+    auto requests = service.requests("/subreddits/mine/subscriber");
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_FALSE(requests[3].query.hasQueryItem("after"));
+}
+
+TEST_F(Operations, ANameTheServiceCannotHaveIsNeverSent) {
+    for (const char* name : {"../../api/v1/me", "news?sort=x", "news/top"}) {
+        capture.clear();
+        auto outcome = await(api->fetchLinks(name, SubredditSortOrder::top, std::nullopt));
+        ASSERT_FALSE(outcome.ok()) << name;
+        EXPECT_EQ(outcome.error().kind, RedditError::Kind::network) << name;
+        ASSERT_TRUE(outcome.error().networkError);
+        EXPECT_EQ(outcome.error().networkError->kind, Http::HttpError::Kind::invalidURL);
+        EXPECT_TRUE(loggedStartingWith("Failed to make url for endpoint: subredditLinks("));
+    }
+    TestSupport::spin(50ms);
+    EXPECT_TRUE(service.requests().empty());
+}
+
 TEST_F(Operations, AllSubredditsFailWithTheFirstFailedPage) {
     service.on("/subreddits/mine/subscriber",
                {subredditPage("a", "t5_a"), Reply::json(500, "{}"), subredditPage("c", nullptr)});

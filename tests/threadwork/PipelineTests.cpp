@@ -65,6 +65,27 @@ TEST(MapTransportError, RowsThatNoServerAnswerReaches) {
     EXPECT_EQ(capture.lines()[0].level, QtCriticalMsg);
 }
 
+TEST_F(Pipeline, TheBearerNeverFollowsARedirectToAnotherOrigin) {
+    TestSupport::FakeService elsewhere;
+    const QByteArray away = QByteArray::fromStdString(elsewhere.baseUrl() + "/best");
+    for (int status : {301, 302, 303, 307, 308}) {
+        service.on("/best", Reply::json(status, "").withHeader("Location", away));
+        auto outcome = best();
+        ASSERT_FALSE(outcome.ok()) << status;
+        EXPECT_EQ(outcome.error().kind, RedditError::Kind::network) << status;
+    }
+    TestSupport::spin(50ms);
+    EXPECT_TRUE(elsewhere.requests().empty());
+
+    // Within the origin a redirect is followed, with the bearer.
+    service.on("/best", Reply::json(302, "").withHeader(
+                            "Location", QByteArray::fromStdString(service.baseUrl() + "/hot")));
+    service.on("/hot", Reply::fixture("listing-best-02.json"));
+    ASSERT_TRUE(best().ok());
+    ASSERT_EQ(service.requests("/hot").size(), 1u);
+    EXPECT_EQ(service.requests("/hot")[0].header("Authorization"), "Bearer old-access-token");
+}
+
 TEST_F(Pipeline, UnauthorizedIsNotRetried) {
     service.on("/best", Reply::fixture("error-401-01.json"));
     auto outcome = best();
@@ -107,6 +128,33 @@ TEST_F(Pipeline, ReadsRateLimitHeadersOfSuccessfulAnswers) {
         ASSERT_TRUE(best().ok());
         EXPECT_TRUE(logged(std::string("rate limit: used 10; remaining ") + printed +
                            "; reset in 100 seconds"));
+    }
+}
+
+TEST_F(Pipeline, RateLimitHeadersThatDoNotParseAreAbsent) {
+    struct Row {
+        const char* remaining;
+        const char* used;
+        const char* reset;
+    };
+    for (const auto& row : std::vector<Row>{{"598.0x", "2", "300"},
+                                            {"598", "2 requests", "300"},
+                                            {"598", "2", "300s"},
+                                            {"598", "2.5", "300"},
+                                            {"598", "2", "1e3"},
+                                            {"", "2", "300"},
+                                            {"598", "2", "99999999999999999999"}}) {
+        capture.clear();
+        service.on("/best", Reply::json(429, "{}")
+                                .withHeader("x-ratelimit-remaining", row.remaining)
+                                .withHeader("x-ratelimit-used", row.used)
+                                .withHeader("x-ratelimit-reset", row.reset));
+        auto limited = best();
+        ASSERT_FALSE(limited.ok());
+        EXPECT_EQ(limited.error().kind, RedditError::Kind::rateLimit);
+        EXPECT_FALSE(limited.error().info)
+            << row.remaining << " / " << row.used << " / " << row.reset;
+        EXPECT_FALSE(loggedStartingWith("rate limit: "));
     }
 }
 

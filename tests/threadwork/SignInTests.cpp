@@ -56,7 +56,8 @@ TEST_F(SignIn, RefreshIsNeededWithinFiveMinutes) {
 }
 
 TEST_F(SignIn, TheCredentialIsKeptInTheKeychain) {
-    EXPECT_FALSE(api->isSignedIn());
+    EXPECT_FALSE(loadsSignedIn(api));
+    EXPECT_FALSE(loadsSignedIn(api));
     EXPECT_FALSE(api->isSignedIn());
     int notFound = 0;
     for (const auto& line : capture.lines())
@@ -66,7 +67,9 @@ TEST_F(SignIn, TheCredentialIsKeptInTheKeychain) {
     auto credential = credentialExpiringIn(2h);
     api->setCredential(credential);
     EXPECT_TRUE(api->isSignedIn());
-    auto stored = makeClient()->credential();
+    keyringSettled(api);
+    EXPECT_TRUE(loggedStartingWith("saved credential into keychain (expiring "));
+    auto stored = storedCredential();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->accessToken, credential.accessToken);
     EXPECT_EQ(stored->refreshToken, credential.refreshToken);
@@ -76,10 +79,67 @@ TEST_F(SignIn, TheCredentialIsKeptInTheKeychain) {
     EXPECT_TRUE(loggedStartingWith("fetched credential from keychain (expiring "));
 }
 
+TEST_F(SignIn, TheItemHoldsTheCredentialsJson) {
+    const auto credential = credentialExpiringIn2030();
+    api->setCredential(credential);
+    keyringSettled(api);
+    auto data = keychain->read("app.tavrin.Test", "credential");
+    ASSERT_TRUE(data);
+    expectStoredForm(*data, credential, "915148800.25");
+    auto stored = storedCredential();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, credential);
+}
+
+TEST_F(SignIn, AnItemInTheEarlierBase64FormIsRead) {
+    const auto credential = credentialExpiringIn2030();
+    keychain->write("app.tavrin.Test", "credential",
+                    CredentialStore::storedForm(credential).toBase64());
+    auto stored = storedCredential();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, credential);
+}
+
+TEST_F(SignIn, TheKeyringIsReadOnlyWhenAskedAndOnce) {
+    keychain->write("app.tavrin.Test", "credential",
+                    CredentialStore::storedForm(credentialExpiringIn(1h)));
+    auto client = makeClient();
+    // Nothing is known before the credential is loaded.
+    EXPECT_FALSE(client->isSignedIn());
+    EXPECT_TRUE(loadsSignedIn(client));
+    EXPECT_TRUE(client->isSignedIn());
+    // Read once: a later change of the item is not seen.
+    keychain->write("app.tavrin.Test", "credential", "gone");
+    EXPECT_TRUE(loadsSignedIn(client));
+    EXPECT_EQ(client->credential()->accessToken, "old-access-token");
+}
+
+TEST_F(SignIn, ACredentialSetWhileTheKeyringIsReadWins) {
+    keychain->write("app.tavrin.Test", "credential",
+                    CredentialStore::storedForm(credentialExpiringIn(1h, "from-the-keyring")));
+    auto client = makeClient();
+    std::optional<bool> signedIn;
+    auto loading = client->loadCredential().subscribe([&](bool v) { signedIn = v; }, nullptr);
+    client->setCredential(credentialExpiringIn(1h, "signed-in-now"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return signedIn.has_value(); }));
+    EXPECT_EQ(client->credential()->accessToken, "signed-in-now");
+    keyringSettled(client);
+    EXPECT_EQ(storedCredential()->accessToken, "signed-in-now");
+}
+
+TEST_F(SignIn, AnExpiryBeyondTheClocksRangeIsUndecodable) {
+    for (const char* expiry : {"1e300", "-1e300", "7e9"}) {
+        keychain->write("app.tavrin.Test", "credential",
+                        QByteArray(R"({"accessToken": "a", "refreshToken": "r", "scope": "s", )") +
+                            R"("accessTokenExpiresAt": )" + expiry + "}");
+        EXPECT_FALSE(loadsSignedIn(makeClient())) << expiry;
+    }
+}
+
 TEST_F(SignIn, AnUndecodableItemMeansSignedOut) {
     keychain->write("app.tavrin.Test", "credential", "not json at all");
     auto client = makeClient();
-    EXPECT_FALSE(client->isSignedIn());
+    EXPECT_FALSE(loadsSignedIn(client));
     bool found = false;
     for (const auto& line : capture.lines()) {
         if (line.message.rfind("failed to decode credential from keychain: ", 0) != 0) continue;

@@ -11,19 +11,50 @@ AuthenticationInterceptor::AuthenticationInterceptor(std::shared_ptr<Authenticat
       clock_(std::move(clock)),
       credential_(std::move(credential)) {}
 
+AuthenticationInterceptor::AuthenticationInterceptor(std::shared_ptr<Authenticator> authenticator,
+                                                     std::shared_ptr<Session> session,
+                                                     MonotonicClock clock)
+    : AuthenticationInterceptor(std::move(authenticator), std::nullopt, std::move(session),
+                                std::move(clock)) {
+    credentialKnown_ = false;
+}
+
 std::optional<OAuthCredential> AuthenticationInterceptor::credential() const {
     std::lock_guard lock(mutex_);
     return credential_;
 }
 
 void AuthenticationInterceptor::setCredential(OAuthCredential credential) {
-    std::lock_guard lock(mutex_);
-    credential_ = std::move(credential);
+    std::vector<Waiting> released;
+    {
+        std::lock_guard lock(mutex_);
+        credential_ = std::move(credential);
+        credentialKnown_ = true;
+        // Requests held for a refresh go when it ends, with this credential.
+        if (!refreshing_) released.swap(waiting_);
+    }
+    adaptAgain(std::move(released));
+}
+
+void AuthenticationInterceptor::credentialLoaded(std::optional<OAuthCredential> credential) {
+    std::vector<Waiting> released;
+    {
+        std::lock_guard lock(mutex_);
+        if (credentialKnown_) return;
+        credential_ = std::move(credential);
+        credentialKnown_ = true;
+        released.swap(waiting_);
+    }
+    adaptAgain(std::move(released));
+}
+
+void AuthenticationInterceptor::adaptAgain(std::vector<Waiting> waiting) {
+    for (auto& w : waiting) adapt(std::move(w.request), std::move(w.completion));
 }
 
 void AuthenticationInterceptor::adapt(HttpRequest request, Adapted completion) {
     std::unique_lock lock(mutex_);
-    if (refreshing_) {
+    if (refreshing_ || !credentialKnown_) {
         waiting_.push_back({std::move(request), std::move(completion)});
         return;
     }
@@ -45,11 +76,10 @@ void AuthenticationInterceptor::adapt(HttpRequest request, Adapted completion) {
         }
         // Outside the lock: an authenticator that completes at once must not deadlock.
         std::weak_ptr<AuthenticationInterceptor> weak = weak_from_this();
-        authenticator_->refreshCredential(current, session_,
-                                          [weak](Basalt::Result<OAuthCredential, HttpError> r) {
-                                              if (auto self = weak.lock())
-                                                  self->refreshFinished(std::move(r));
-                                          });
+        authenticator_->refreshCredential(
+            current, session_, [weak, current](Basalt::Result<OAuthCredential, HttpError> r) {
+                if (auto self = weak.lock()) self->refreshFinished(current, std::move(r));
+            });
         return;
     }
     authenticator_->applyCredential(*credential_, request);
@@ -73,22 +103,24 @@ AuthenticationInterceptor::startRefreshLocked() {
 }
 
 void AuthenticationInterceptor::refreshFinished(
-    Basalt::Result<OAuthCredential, HttpError> outcome) {
+    const OAuthCredential& previous, Basalt::Result<OAuthCredential, HttpError> outcome) {
     std::vector<Waiting> waiting;
+    bool replacedMeanwhile;
     {
         std::lock_guard lock(mutex_);
         refreshing_ = false;
-        if (outcome) credential_ = outcome.value();
+        // A credential set while the refresh was under way (another account) is not undone.
+        replacedMeanwhile = credential_ != previous;
+        if (outcome && !replacedMeanwhile) credential_ = outcome.value();
         waiting.swap(waiting_);
     }
-    if (!outcome) {
+    if (!outcome && !replacedMeanwhile) {
         auto cause = std::make_shared<const HttpError>(outcome.error());
         for (auto& w : waiting)
             w.completion(Basalt::fail(HttpError::adaptation("token refresh failed", cause)));
         return;
     }
-    // Adapted again from the start, in the order they arrived.
-    for (auto& w : waiting) adapt(std::move(w.request), std::move(w.completion));
+    adaptAgain(std::move(waiting));
 }
 
 }  // namespace Threadwork::Http

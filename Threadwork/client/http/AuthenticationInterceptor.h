@@ -29,22 +29,31 @@ public:
 
 // Adds the bearer token to every request; when the credential is about to expire it holds the
 // requests back, refreshes once, and sends them with the new token. At most five refreshes in
-// any thirty seconds.
+// any thirty seconds. Until the credential is known (it may still be coming from the keyring)
+// requests wait as they wait for a refresh.
 class AuthenticationInterceptor final
     : public RequestInterceptor,
       public std::enable_shared_from_this<AuthenticationInterceptor> {
 public:
     using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
+    // With the credential known: present, or absent.
     AuthenticationInterceptor(
         std::shared_ptr<Authenticator> authenticator, std::optional<OAuthCredential> credential,
         std::shared_ptr<Session> session,
+        MonotonicClock clock = [] { return std::chrono::steady_clock::now(); });
+    // With the credential still to come, through credentialLoaded or setCredential.
+    AuthenticationInterceptor(
+        std::shared_ptr<Authenticator> authenticator, std::shared_ptr<Session> session,
         MonotonicClock clock = [] { return std::chrono::steady_clock::now(); });
 
     void adapt(HttpRequest request, Adapted completion) override;
 
     std::optional<OAuthCredential> credential() const;
+    // A new credential, which wins over a refresh still under way.
     void setCredential(OAuthCredential credential);
+    // The credential found at start-up; ignored once one is known.
+    void credentialLoaded(std::optional<OAuthCredential> credential);
 
     static constexpr std::chrono::seconds refreshWindow{30};
     static constexpr int maximumRefreshesInWindow = 5;
@@ -57,13 +66,17 @@ private:
 
     // Called with the lock held: gives back the requests to fail when the window is exhausted.
     std::optional<std::vector<Waiting>> startRefreshLocked();
-    void refreshFinished(Basalt::Result<OAuthCredential, HttpError> outcome);
+    void refreshFinished(const OAuthCredential& previous,
+                         Basalt::Result<OAuthCredential, HttpError> outcome);
+    // Sends the requests through adaptation again, in the order they arrived.
+    void adaptAgain(std::vector<Waiting> waiting);
 
     std::shared_ptr<Authenticator> authenticator_;
     std::shared_ptr<Session> session_;
     MonotonicClock clock_;
 
     mutable std::mutex mutex_;
+    bool credentialKnown_ = true;
     std::optional<OAuthCredential> credential_;
     bool refreshing_ = false;
     std::vector<Waiting> waiting_;

@@ -47,6 +47,10 @@ QNetworkRequest networkRequestOf(const HttpRequest& request) {
     QNetworkRequest networkRequest(request.url);
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
     networkRequest.setTransferTimeout(int(request.timeout.count()));
+    // Redirects keep every header, the bearer token included, and a token request's body: only
+    // a redirect within the origin is followed; any other fails the request.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::SameOriginRedirectPolicy);
     return networkRequest;
 }
 

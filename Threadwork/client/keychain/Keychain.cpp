@@ -73,7 +73,14 @@ bool SecretServiceKeychain::write(const QString& service, const QString& account
     worker_->schedule([service, account, data, outcome] {
         auto* job = new QKeychain::WritePasswordJob(service);
         job->setKey(account);
-        job->setBinaryData(data);
+        // Text is stored as it is; other bytes (the secret is a C string underneath, so a NUL
+        // counts as binary) only as the Base64 text of the binary form.
+        const QString text = QString::fromUtf8(data);
+        if (!data.contains('\0') && text.toUtf8() == data) {
+            job->setTextData(text);
+        } else {
+            job->setBinaryData(data);
+        }
         runJob(job, outcome, nullptr);
     });
     return outcome->done.tryAcquire(1, int(timeLimit_.count())) && outcome->ok;

@@ -15,7 +15,8 @@ class SerialQueue;
 
 namespace Threadwork {
 
-// Generic-password items: data by service and account.
+// Generic-password items: data by service and account. Data that is UTF-8 text is the item's
+// secret as it is.
 class Keychain {
 public:
     virtual ~Keychain() = default;
