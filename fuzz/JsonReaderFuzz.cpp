@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto document = Basalt::Document::parse(bytes);
     if (!document) std::abort();
     auto raw = document.value().rawData(document.value().root().index());
-    auto fromRaw = Basalt::readJSON(raw);
+    auto fromRaw = Basalt::readJSON(raw.view());
     if (!fromRaw || !(fromRaw.value() == json.value())) std::abort();
     return 0;
 }

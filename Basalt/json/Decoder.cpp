@@ -86,7 +86,7 @@ Result<JSON, DecodingError> Decoder::decodeAsJSON() const {
     return attempt<JSON>();
 }
 
-Result<std::string, DecodingError> Decoder::decodeAsRawData() const {
+Result<RawData, DecodingError> Decoder::decodeAsRawData() const {
     // Reading the node as JSON gives an equal value: write the node itself, not a copy of it.
     return value_.document()->rawData(value_.index());
 }

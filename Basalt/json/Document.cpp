@@ -291,25 +291,28 @@ std::uint64_t Document::prefixOf(std::string_view key) {
     return prefix;
 }
 
-std::string Document::rawData(std::uint32_t node) const {
-    if (writtenAt_.empty()) {
-        writtenAt_.assign(nodes_.size(), {0, 0});
-        // Records nest (a comment holds its replies), so their texts add up to a few times the
-        // input; room for that up front spares copying the whole buffer as it grows.
-        written_.reserve(std::size_t(nodes_[root_].sourceLength) * 3);
-    }
-    const std::size_t start = written_.size();
-    write(node, written_);
-    const std::size_t length = written_.size() - start;
-    writtenAt_[node] = {std::uint32_t(start), std::uint32_t(length + 1)};
-    return written_.substr(start, length);
+RawData Document::rawData(std::uint32_t node) const {
+    if (!written_) writeDocument();
+    const Span& span = writtenAt_[node];
+    return RawData(written_, span.offset, span.length);
+}
+
+void Document::writeDocument() const {
+    writtenAt_.assign(nodes_.size(), {0, 0});
+    std::string out;
+    // Written text is rarely longer than the input: room for it up front spares regrowth.
+    out.reserve(std::size_t(nodes_[root_].sourceLength) + 64);
+    write(root_, out);
+    written_ = std::make_shared<const std::string>(std::move(out));
 }
 
 void Document::write(std::uint32_t index, std::string& out) const {
-    if (!writtenAt_.empty() && writtenAt_[index].second != 0) {
-        out.append(written_, writtenAt_[index].first, writtenAt_[index].second - 1);
-        return;
-    }
+    const std::size_t start = out.size();
+    writeValue(index, out);
+    writtenAt_[index] = {start, out.size() - start};
+}
+
+void Document::writeValue(std::uint32_t index, std::string& out) const {
     const Node& node = nodes_[index];
     switch (node.kind) {
         case JSON::Kind::string:

@@ -10,6 +10,7 @@
 #include "Basalt/Result.h"
 #include "Basalt/json/DecodingError.h"
 #include "Basalt/json/JSON.h"
+#include "Basalt/json/RawData.h"
 
 namespace Basalt {
 
@@ -66,9 +67,9 @@ public:
 
     NodeRef root() const { return NodeRef(this, root_); }
 
-    // Compact JSON text of a node, written anew. Each node asked for is written once: a record's
-    // text is reused when an enclosing record (a comment's parent) is written.
-    std::string rawData(std::uint32_t node) const;
+    // Compact JSON text of a node, written anew. The first call writes the whole document once;
+    // every node's text is then a slice of that one buffer, however deeply records nest.
+    RawData rawData(std::uint32_t node) const;
 
 private:
     friend class NodeRef;
@@ -97,7 +98,10 @@ private:
         return std::string_view(text_.get() + offset, length);
     }
     std::string_view key(const Member& m) const { return text(m.keyOffset, m.keyLength); }
+    // Writes a node and notes where its text lies.
     void write(std::uint32_t node, std::string& out) const;
+    void writeValue(std::uint32_t node, std::string& out) const;
+    void writeDocument() const;
 
     std::unique_ptr<char[]> text_;  // unescaped strings and keys, not zero-filled
     std::vector<Node> nodes_;
@@ -107,9 +111,13 @@ private:
     std::vector<std::uint32_t> sorted_;
     std::uint32_t root_ = 0;
 
-    // Texts already written by rawData: node -> (offset in written_, length + 1), 0 if none.
-    mutable std::vector<std::pair<std::uint32_t, std::uint32_t>> writtenAt_;
-    mutable std::string written_;
+    // The document written anew on the first rawData, and where each node's text lies in it.
+    struct Span {
+        std::uint64_t offset;
+        std::uint64_t length;
+    };
+    mutable std::shared_ptr<const std::string> written_;
+    mutable std::vector<Span> writtenAt_;
 };
 
 template <typename F>

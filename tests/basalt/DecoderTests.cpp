@@ -31,7 +31,7 @@ struct Post {
     double ratio = 0;
     bool over18 = false;
     std::vector<Flair> flairs;
-    std::optional<std::string> rawData;
+    std::optional<RawData> rawData;
 
     static Post decode(Decoder& decoder) {
         auto c = decoder.keyedContainer();
@@ -65,8 +65,8 @@ TEST(Decoder, ReadsARecordWithNestedRecords) {
     EXPECT_EQ(post->flairs[1].color, "#fff");
     // The raw data is the record written anew, and reads back as the same value.
     ASSERT_TRUE(post->rawData);
-    EXPECT_EQ(post->rawData->find(' '), std::string::npos);
-    EXPECT_EQ(readJSON(*post->rawData).value(), readJSON(goodPost).value());
+    EXPECT_EQ(post->rawData->view().find(' '), std::string::npos);
+    EXPECT_EQ(readJSON(post->rawData->view()).value(), readJSON(goodPost).value());
 }
 
 struct Case {

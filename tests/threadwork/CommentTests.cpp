@@ -41,6 +41,27 @@ TEST(Comment, RepliesAsEmptyStringOrListing) {
     EXPECT_TRUE(nested->value()->replies[1].more());
 }
 
+// Nested records hand out slices of one written text: a reply's raw data lies inside its parent's,
+// so a deep thread costs its size once, not once per level.
+TEST(Comment, RawDataOfAReplyIsASliceOfItsParents) {
+    std::string reply = comment("");
+    std::string listing =
+        R"({"kind": "Listing", "data": {"children": [{"kind": "t1", "data": )" + reply + "}]}}";
+    auto parent = Basalt::decode<Comment>(comment("", listing.c_str()));
+    ASSERT_TRUE(parent.ok()) << parent.error().description();
+    ASSERT_TRUE(parent->value() && parent->value()->rawData);
+    ASSERT_EQ(parent->value()->replies.size(), 1u);
+    const auto* child = parent->value()->replies[0].value();
+    ASSERT_TRUE(child && child->rawData);
+
+    const std::string_view outer = parent->value()->rawData->view();
+    const std::string_view inner = child->rawData->view();
+    EXPECT_EQ(Basalt::readJSON(inner).value(), Basalt::readJSON(reply).value());
+    EXPECT_GE(inner.data(), outer.data());
+    EXPECT_LE(inner.data() + inner.size(), outer.data() + outer.size());
+    EXPECT_NE(outer.find(inner), std::string_view::npos);
+}
+
 TEST(Comment, AMalformedCommentFailsWithThePlaceholdersError) {
     std::string text = comment("");
     text.replace(text.find(R"("replies": "",)"), std::string(R"("replies": "",)").size(), "");
@@ -85,7 +106,9 @@ TEST(CommentMore, Validation) {
         ASSERT_TRUE(node->more());
         auto e = node->validate();
         EXPECT_EQ(e ? e->debugDescription : "", row.description);
-        if (e) EXPECT_EQ(e->context, "more");
+        if (e) {
+            EXPECT_EQ(e->context, "more");
+        }
     }
 }
 

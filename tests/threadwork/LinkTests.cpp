@@ -53,7 +53,7 @@ std::string validationText(const Link& link) {
 TEST(Link, RecordedLinkReadsWithRawDataAndValidates) {
     Link link = linkWith({});
     ASSERT_TRUE(link.rawData);
-    EXPECT_EQ(Basalt::readJSON(*link.rawData).value(), JSON(recordedLink()));
+    EXPECT_EQ(Basalt::readJSON(link.rawData->view()).value(), JSON(recordedLink()));
     EXPECT_EQ(link.name.type, ThingType::Case::link);
 }
 
