@@ -1,8 +1,10 @@
 #include "Basalt/json/Document.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Basalt/json/JSONWriter.h"
+#include "Basalt/json/detail/Unescape.h"
 #include "Basalt/json/detail/Walk.h"
 
 namespace Basalt {
@@ -93,15 +95,10 @@ private:
     std::uint32_t number() {
         std::string_view text = token();
         auto parsed = Decimal::parse(text);
+        if (!parsed && parsed.error() == DecimalError::outOfRange) return numberToken(text);
         if (!parsed) {
-            if (parsed.error() == DecimalError::outOfRange) {
-                state_.failWith("Number " + std::string(text) +
-                                " is beyond the range of a Decimal (38 digits, exponent "
-                                "-128..127).");
-            } else {
-                state_.failWith(std::string(detail::invalidJSON) + " Invalid number '" +
-                                std::string(text) + "'.");
-            }
+            state_.failWith(std::string(detail::invalidJSON) + " Invalid number '" +
+                            std::string(text) + "'.");
             return 0;
         }
         ++position_;
@@ -109,13 +106,25 @@ private:
         return add({JSON::Kind::number, std::uint32_t(doc_.numbers_.size() - 1)});
     }
 
+    // A number the decimal type cannot hold fails only the reader that asks for its value: its
+    // text is kept beside the strings.
+    std::uint32_t numberToken(std::string_view text) {
+        ++position_;
+        auto offset = std::uint32_t(textEnd_);
+        std::memcpy(doc_.text_.get() + textEnd_, text.data(), text.size());
+        textEnd_ += text.size();
+        return add({JSON::Kind::number, offset, std::uint32_t(text.size()), Document::heldAsToken});
+    }
+
     // Unescapes the string at the current position into the document's text.
     std::pair<std::uint32_t, std::uint32_t> string() {
         auto* destination = reinterpret_cast<std::uint8_t*>(doc_.text_.get()) + textEnd_;
         const std::uint8_t* source = buffer_ + structurals_[position_] + 1;
         std::uint8_t* end = implementation_.parse_string(source, destination);
+        // simdjson refuses a lone surrogate escape; it reads as U+FFFD instead.
+        if (!end) end = detail::unescapeReplacingLoneSurrogates(source, destination);
         if (!end) {
-            fail("Invalid escape or unpaired surrogate in a string.");
+            fail("Invalid escape in a string.");
             return {0, 0};
         }
         ++position_;
@@ -319,7 +328,11 @@ void Document::writeValue(std::uint32_t index, std::string& out) const {
             appendJSONString(text(node.first, node.count), out);
             return;
         case JSON::Kind::number:
-            numbers_[node.first].appendTo(out);
+            if (node.extra == heldAsToken) {
+                out.append(text(node.first, node.count));
+            } else {
+                numbers_[node.first].appendTo(out);
+            }
             return;
         case JSON::Kind::boolean:
             out.append(node.first ? "true" : "false");
@@ -366,8 +379,14 @@ std::optional<std::string_view> NodeRef::asString() const {
 
 std::optional<Decimal> NodeRef::asNumber() const {
     const auto& node = document_->nodes_[index_];
-    if (node.kind != JSON::Kind::number) return std::nullopt;
+    if (node.kind != JSON::Kind::number || node.extra == Document::heldAsToken) return std::nullopt;
     return document_->numbers_[node.first];
+}
+
+std::optional<std::string_view> NodeRef::numberBeyondDecimal() const {
+    const auto& node = document_->nodes_[index_];
+    if (node.kind != JSON::Kind::number || node.extra != Document::heldAsToken) return std::nullopt;
+    return document_->text(node.first, node.count);
 }
 
 std::optional<bool> NodeRef::asBool() const {
@@ -391,7 +410,7 @@ std::optional<NodeRef> NodeRef::find(std::string_view key) const {
     if (node.kind != JSON::Kind::object) return std::nullopt;
     const Document::Member* members = document_->members_.data() + node.first;
     const std::uint64_t prefix = Document::prefixOf(key);
-    if (node.sorted == 0) {
+    if (node.extra == 0) {
         // The last match is the one that counts.
         for (std::uint32_t i = node.count; i-- > 0;) {
             if (members[i].keyPrefix == prefix && members[i].keyLength == key.size() &&
@@ -401,7 +420,7 @@ std::optional<NodeRef> NodeRef::find(std::string_view key) const {
         }
         return std::nullopt;
     }
-    const std::uint32_t* index = document_->sorted_.data() + node.sorted - 1;
+    const std::uint32_t* index = document_->sorted_.data() + node.extra - 1;
     const std::uint32_t* sorted = index + 1;
     std::uint32_t low = 0;
     std::uint32_t high = index[0];
@@ -418,33 +437,6 @@ std::optional<NodeRef> NodeRef::find(std::string_view key) const {
             high = mid;
     }
     return std::nullopt;
-}
-
-JSON NodeRef::toJSON() const {
-    switch (kind()) {
-        case JSON::Kind::string:
-            return JSON(std::string(*asString()));
-        case JSON::Kind::number:
-            return JSON(*asNumber());
-        case JSON::Kind::boolean:
-            return JSON(*asBool());
-        case JSON::Kind::null:
-            return JSON(nullptr);
-        case JSON::Kind::array: {
-            JSON::Array elements;
-            elements.reserve(size());
-            for (std::uint32_t i = 0; i < size(); ++i) elements.push_back(element(i).toJSON());
-            return JSON(std::move(elements));
-        }
-        case JSON::Kind::object: {
-            std::vector<JSONObject::Member> members;
-            forEachMember([&](std::string_view key, NodeRef value) {
-                members.emplace_back(std::string(key), value.toJSON());
-            });
-            return JSON(JSONObject::fromMembers(std::move(members)));
-        }
-    }
-    return JSON();
 }
 
 }  // namespace Basalt

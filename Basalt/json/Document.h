@@ -31,7 +31,11 @@ public:
     bool isArray() const { return kind() == JSON::Kind::array; }
 
     std::optional<std::string_view> asString() const;
+    // Nothing for a number beyond Decimal's range: see numberBeyondDecimal.
     std::optional<Decimal> asNumber() const;
+    // The text of a number that Decimal cannot hold (1e300, 40 digits). The document keeps it so
+    // that only a reader asking for its value fails, not the whole document.
+    std::optional<std::string_view> numberBeyondDecimal() const;
     std::optional<bool> asBool() const;
 
     // Arrays: the element count. Objects: the member count, later duplicates of a key included.
@@ -42,9 +46,6 @@ public:
     // Object members in document order, each key once (the later duplicate wins).
     template <typename F>
     void forEachMember(F&& visit) const;
-
-    // The value as an owned JSON tree.
-    JSON toJSON() const;
 
     const Document* document() const { return document_; }
     std::uint32_t index() const { return index_; }
@@ -58,7 +59,8 @@ private:
 // value. Decoders read records straight from it.
 class Document {
 public:
-    // Same rules and errors as readJSON.
+    // Same rules and errors as readJSON, but for a number beyond Decimal's range: that is kept
+    // as its text (NodeRef::numberBeyondDecimal), so that it fails only a reader of its value.
     static Result<Document, DecodingError> parse(std::string_view bytes);
     static Document fromJSON(const JSON& value);
 
@@ -78,12 +80,15 @@ private:
 
     struct Node {
         JSON::Kind kind;
-        std::uint32_t first = 0;         // string: text offset; number: numbers_ index; bool: 0/1;
-                                         // array: elements_ offset; object: members_ offset
-        std::uint32_t count = 0;         // string: length; array/object: element or member count
-        std::uint32_t sorted = 0;        // object with many members: sorted_ offset + 1, else 0
+        std::uint32_t first = 0;  // string, number held as token: text offset; other number:
+                                  // numbers_ index; bool: 0/1; array: elements_ offset; object:
+                                  // members_ offset
+        std::uint32_t count = 0;  // string, token: length; array/object: element or member count
+        std::uint32_t extra = 0;  // object with many members: sorted_ offset + 1, else 0;
+                                  // number: heldAsToken when beyond Decimal
         std::uint32_t sourceLength = 0;  // array/object: bytes in the input, to size writes
     };
+    static constexpr std::uint32_t heldAsToken = 1;
     struct Member {
         std::uint64_t
             keyPrefix;  // the key's first eight bytes, big-endian: most comparisons end here

@@ -13,7 +13,8 @@ inline constexpr int maxJSONDepth = 512;
 
 // Parses one JSON document. Invalid UTF-8, bad escapes, malformed numbers, nesting past
 // maxJSONDepth, numbers beyond Decimal's range and trailing content are data-corrupted errors
-// carrying the coding path where they were found.
+// carrying the coding path where they were found. A lone surrogate escape reads as U+FFFD: the
+// text around it is worth more than a refusal.
 Result<JSON, DecodingError> readJSON(std::string_view bytes);
 
 }  // namespace Basalt
