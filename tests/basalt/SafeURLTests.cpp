@@ -34,6 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
         Parse{"SpaceAndEscape", "https://example.com/a b%20c", "https://example.com/a%20b%2520c"},
         Parse{"NonASCII", QString::fromUtf8("https://example.com/\xC3\xA9t\xC3\xA9"),
               "https://example.com/%C3%A9t%C3%A9"},
+        // Not ASCII fails the strict parse, so the existing escape is encoded again.
+        Parse{"NonASCIIAndEscape", QString::fromUtf8("https://x.com/\xC3\xA9%20a"),
+              "https://x.com/%C3%A9%2520a"},
         Parse{"NumberSignEncoded", "https://example.com/a b#frag",
               "https://example.com/a%20b%23frag"},
         Parse{"Empty", "", std::nullopt}),
@@ -58,7 +61,8 @@ TEST(SafeURL, ReadsOnlyStringsAndNeverFailsOnBadAddresses) {
     auto words = decode<SafeURL>(R"("three word text")");
     ASSERT_TRUE(words.ok());
     EXPECT_EQ(words->rawValue(), "three word text");
-    EXPECT_EQ(words->url().has_value(), unsafeString("three word text").has_value());
+    ASSERT_TRUE(words->url());
+    EXPECT_EQ(words->url()->toString(QUrl::FullyEncoded), "three%20word%20text");
 }
 
 TEST(SafeURL, WritesItsRawValueAndReadsBackTheSame) {

@@ -84,6 +84,32 @@ TEST(Comment, Validation) {
         R"(id (zz) does not match name (ThingId(type: comment (raw: 't1'), identifier: "c1")))");
 }
 
+// A problem anywhere down the tree fails the top comment's validation, at any depth.
+TEST(Comment, RepliesAreValidatedAllTheWayDown) {
+    auto repliesOf = [](const std::string& child) {
+        return R"({"kind": "Listing", "data": {"children": [{"kind": "t1", "data": )" + child +
+               "}]}}";
+    };
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string bad =
+        replaced(replaced(comment(""), R"("subreddit_id": "t5_x")", R"("subreddit_id": "t3_x")"),
+                 R"("permalink": "/r/x/c1")", R"("permalink": "/r/x/deep")");
+    std::string badMore = more("x", "t3_x", R"(["a"])", "t1_c1");
+    for (const std::string& culprit : {bad, badMore}) {
+        const std::string reply = comment("", repliesOf(culprit).c_str());
+        for (const std::string& top :
+             {comment("", repliesOf(culprit).c_str()), comment("", repliesOf(reply).c_str())}) {
+            auto decoded = Basalt::decode<Comment>(top);
+            ASSERT_TRUE(decoded.ok()) << decoded.error().description();
+            auto e = decoded->validate();
+            ASSERT_TRUE(e) << culprit;
+            EXPECT_EQ(e->context, culprit == bad ? "/r/x/deep" : "more");
+        }
+    }
+}
+
 TEST(CommentMore, Validation) {
     struct Row {
         std::string text;
