@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "Basalt/url/SafeURL.h"
 
 using namespace Basalt;
@@ -51,6 +54,32 @@ TEST(SafeURL, KeepsTheRawTextBesideTheAddress) {
     EXPECT_TRUE(empty.rawValue().isEmpty());
     EXPECT_FALSE(empty.url());
     EXPECT_TRUE(SafeURL::fromRawValue("three word text"));
+}
+
+// The address is worked out when first asked for; copies, moves and threads all see the same.
+TEST(SafeURL, EveryCopyAndThreadSeesTheSameAddress) {
+    const QString text = QStringLiteral("https://example.com/a b?q=1");
+    const auto expected = unsafeString(text);
+    ASSERT_TRUE(expected);
+    SafeURL original(text);
+    SafeURL before = original;
+    EXPECT_EQ(original.url(), expected);
+    SafeURL after = original;
+    SafeURL moved = std::move(before);
+    EXPECT_EQ(moved.url(), expected);
+    EXPECT_EQ(after.url(), expected);
+    SafeURL assigned;
+    assigned = after;
+    EXPECT_EQ(assigned.url(), expected);
+    assigned = SafeURL(QStringLiteral("x y"));
+    EXPECT_EQ(assigned.url(), unsafeString("x y"));
+
+    SafeURL shared(text);
+    std::vector<std::optional<QUrl>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& slot : seen) threads.emplace_back([&shared, &slot] { slot = shared.url(); });
+    for (auto& thread : threads) thread.join();
+    for (const auto& url : seen) EXPECT_EQ(url, expected);
 }
 
 TEST(SafeURL, ReadsOnlyStringsAndNeverFailsOnBadAddresses) {
