@@ -25,8 +25,11 @@ public:
         // Unescaped text is never longer than the input; the string parser may write a block
         // past the end of what it unescapes.
         doc_.text_ = std::make_unique_for_overwrite<char[]>(length_ + simdjson::SIMDJSON_PADDING);
-        // Every value has a structural of its own: these bounds never need to grow.
+        // Every value has a structural of its own, a member at least two more: these bounds never
+        // need to grow. Only what is used is ever touched.
         doc_.nodes_.reserve(count_);
+        doc_.members_.reserve(count_ / 2 + 1);
+        doc_.elements_.reserve(count_);
         members_.reserve(count_ / 2 + 1);
         elements_.reserve(count_);
     }
@@ -34,7 +37,10 @@ public:
     std::optional<DecodingError> build() {
         if (count_ == 0) return detail::invalidDocument("The document is empty.");
         doc_.root_ = value(0);
-        if (state_.failed()) return state_.takeError();
+        if (failed()) {
+            CodingPath path(reversedPath_.rbegin(), reversedPath_.rend());
+            return DecodingError::dataCorrupted({std::move(path), std::move(*error_), nullptr});
+        }
         if (position_ != count_) {
             return detail::invalidDocument("Unexpected content after the document.");
         }
@@ -42,12 +48,22 @@ public:
     }
 
 private:
+    struct Text {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        bool plain = false;  // no character that writing escapes
+    };
+
     char current() const { return char(buffer_[structurals_[position_]]); }
     bool atEnd() const { return position_ >= count_; }
 
-    std::uint32_t fail(const char* what) {
-        state_.failWith(std::string(detail::invalidJSON) + " " + what);
+    bool failed() const { return error_.has_value(); }
+    std::uint32_t failWith(std::string description) {
+        if (!error_) error_ = std::move(description);
         return 0;
+    }
+    std::uint32_t fail(const char* what) {
+        return failWith(std::string(detail::invalidJSON) + " " + what);
     }
 
     std::uint32_t add(Document::Node node) {
@@ -63,9 +79,10 @@ private:
             case '[':
                 return array(depth);
             case '"': {
-                auto [offset, length] = string();
-                if (state_.failed()) return 0;
-                return add({JSON::Kind::string, offset, length});
+                const Text text = string();
+                if (failed()) return 0;
+                return add({JSON::Kind::string, text.offset, text.length,
+                            text.plain ? Document::plainText : 0});
             }
             case 't':
                 return literal("true", {JSON::Kind::boolean, 1});
@@ -97,9 +114,8 @@ private:
         auto parsed = Decimal::parse(text);
         if (!parsed && parsed.error() == DecimalError::outOfRange) return numberToken(text);
         if (!parsed) {
-            state_.failWith(std::string(detail::invalidJSON) + " Invalid number '" +
+            return failWith(std::string(detail::invalidJSON) + " Invalid number '" +
                             std::string(text) + "'.");
-            return 0;
         }
         ++position_;
         doc_.numbers_.push_back(parsed.value());
@@ -117,7 +133,7 @@ private:
     }
 
     // Unescapes the string at the current position into the document's text.
-    std::pair<std::uint32_t, std::uint32_t> string() {
+    Text string() {
         auto* destination = reinterpret_cast<std::uint8_t*>(doc_.text_.get()) + textEnd_;
         const std::uint8_t* source = buffer_ + structurals_[position_] + 1;
         std::uint8_t* end = implementation_.parse_string(source, destination);
@@ -125,16 +141,24 @@ private:
         if (!end) end = detail::unescapeReplacingLoneSurrogates(source, destination);
         if (!end) {
             fail("Invalid escape in a string.");
-            return {0, 0};
+            return {};
         }
         ++position_;
-        auto offset = std::uint32_t(textEnd_);
-        auto length = std::uint32_t(end - destination);
+        const auto length = std::uint32_t(end - destination);
+        // Without a backslash the source was copied as it stands, and the first stage admits no
+        // control character: writing it back escapes nothing.
+        const bool plain = std::memchr(source, '\\', length) == nullptr;
+        const Text text{std::uint32_t(textEnd_), length, plain};
         textEnd_ += length;
-        return {offset, length};
+        return text;
     }
 
-    bool enter(int depth) { return state_.enter(depth); }
+    bool enter(int depth) {
+        if (depth < maxJSONDepth) return true;
+        failWith(std::string(detail::invalidJSON) + " Nesting is deeper than " +
+                 std::to_string(maxJSONDepth) + " levels.");
+        return false;
+    }
 
     std::uint32_t sourceLengthFrom(std::uint32_t start) const {
         return structurals_[position_ - 1] + 1 - start;
@@ -150,16 +174,18 @@ private:
         } else {
             while (true) {
                 if (atEnd() || current() != '"') return fail("Expected a member name.");
-                auto [offset, length] = string();
-                if (state_.failed()) return 0;
+                const Text key = string();
+                if (failed()) return 0;
                 if (atEnd() || current() != ':') return fail("Expected ':' after a member name.");
                 ++position_;
-                state_.pushKey(doc_.text(offset, length));
                 std::uint32_t node = value(depth + 1);
-                if (state_.failed()) return 0;
-                state_.pop();
-                members_.push_back(
-                    {Document::prefixOf(doc_.text(offset, length)), offset, length, node, false});
+                if (failed()) {
+                    // The path is gathered as the failure unwinds: nothing to keep on success.
+                    reversedPath_.push_back(CodingKey::member(doc_.text(key.offset, key.length)));
+                    return 0;
+                }
+                members_.push_back({Document::prefixOf(doc_.text(key.offset, key.length)),
+                                    key.offset, key.length, node, false, key.plain});
                 if (atEnd()) return fail("The document ends inside an object.");
                 const char next = current();
                 ++position_;
@@ -186,10 +212,12 @@ private:
         } else {
             int index = 0;
             while (true) {
-                state_.pushIndex(index++);
                 std::uint32_t node = value(depth + 1);
-                if (state_.failed()) return 0;
-                state_.pop();
+                if (failed()) {
+                    reversedPath_.push_back(CodingKey::index(index));
+                    return 0;
+                }
+                ++index;
                 elements_.push_back(node);
                 if (atEnd()) return fail("The document ends inside an array.");
                 const char next = current();
@@ -260,7 +288,9 @@ private:
     std::uint32_t count_;
     std::uint32_t position_ = 0;
     std::size_t textEnd_ = 0;
-    detail::WalkState state_;
+    // The first error, and the steps to it gathered innermost first.
+    std::optional<std::string> error_;
+    std::vector<CodingKey> reversedPath_;
     std::vector<Document::Member> members_;
     std::vector<std::uint32_t> elements_;
 };
@@ -321,11 +351,21 @@ void Document::write(std::uint32_t index, std::string& out) const {
     writtenAt_[index] = {start, out.size() - start};
 }
 
+void Document::writeString(std::string_view text, bool plain, std::string& out) {
+    if (!plain) {
+        appendJSONString(text, out);
+        return;
+    }
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+}
+
 void Document::writeValue(std::uint32_t index, std::string& out) const {
     const Node& node = nodes_[index];
     switch (node.kind) {
         case JSON::Kind::string:
-            appendJSONString(text(node.first, node.count), out);
+            writeString(text(node.first, node.count), node.extra == plainText, out);
             return;
         case JSON::Kind::number:
             if (node.extra == heldAsToken) {
@@ -357,7 +397,7 @@ void Document::writeValue(std::uint32_t index, std::string& out) const {
                 if (member.shadowed) continue;
                 if (!first) out.push_back(',');
                 first = false;
-                appendJSONString(key(member), out);
+                writeString(key(member), member.plainKey, out);
                 out.push_back(':');
                 write(member.node, out);
             }

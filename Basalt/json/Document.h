@@ -85,10 +85,12 @@ private:
                                   // members_ offset
         std::uint32_t count = 0;  // string, token: length; array/object: element or member count
         std::uint32_t extra = 0;  // object with many members: sorted_ offset + 1, else 0;
-                                  // number: heldAsToken when beyond Decimal
+                                  // number: heldAsToken when beyond Decimal; string:
+                                  // plainText when writing it escapes nothing
         std::uint32_t sourceLength = 0;  // array/object: bytes in the input, to size writes
     };
     static constexpr std::uint32_t heldAsToken = 1;
+    static constexpr std::uint32_t plainText = 1;
     struct Member {
         std::uint64_t
             keyPrefix;  // the key's first eight bytes, big-endian: most comparisons end here
@@ -96,6 +98,7 @@ private:
         std::uint32_t keyLength;
         std::uint32_t node;
         bool shadowed;  // a later member has the same key
+        bool plainKey;  // writing the key escapes nothing
     };
     static std::uint64_t prefixOf(std::string_view key);
 
@@ -106,6 +109,7 @@ private:
     // Writes a node and notes where its text lies.
     void write(std::uint32_t node, std::string& out) const;
     void writeValue(std::uint32_t node, std::string& out) const;
+    static void writeString(std::string_view text, bool plain, std::string& out);
     void writeDocument() const;
 
     std::unique_ptr<char[]> text_;  // unescaped strings and keys, not zero-filled

@@ -129,7 +129,8 @@ TEST(Document, FindsMembersOfSmallAndLargeObjectsLaterDuplicateFirst) {
 struct BadInput {
     const char* name;
     std::string text;
-    std::string path;  // the coding path printed, where the fault is
+    std::string path;                  // the coding path printed, where the fault is
+    bool flatDocumentKeepsIt = false;  // a number beyond Decimal, for a reader of it to refuse
     friend void PrintTo(const BadInput& b, std::ostream* out) { *out << b.name; }
 };
 
@@ -145,6 +146,19 @@ TEST_P(JSONReaderRejects, WithADataCorruptedErrorAndItsPath) {
         EXPECT_EQ(formatCodingPath(result.error().context.codingPath), GetParam().path);
     }
     EXPECT_FALSE(result.error().context.debugDescription.empty());
+}
+
+TEST_P(JSONReaderRejects, AndSoDoesTheFlatDocument) {
+    auto document = Document::parse(GetParam().text);
+    if (GetParam().flatDocumentKeepsIt) {
+        EXPECT_TRUE(document.ok());
+        return;
+    }
+    ASSERT_FALSE(document.ok());
+    EXPECT_EQ(document.error().kind, DecodingError::Kind::dataCorrupted);
+    if (GetParam().path != anyPath) {
+        EXPECT_EQ(formatCodingPath(document.error().context.codingPath), GetParam().path);
+    }
 }
 
 std::string nested(int depth) {
@@ -169,8 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"TooDeep", nested(maxJSONDepth + 1), anyPath},
         BadInput{"FarTooDeep", nested(1'000'000), anyPath},
         BadInput{"TooManyDigits", R"({"list": [{"n": 123456789012345678901234567890123456789}]})",
-                 "list[0].n"},
-        BadInput{"ExponentTooLarge", R"({"n": 1e200})", "n"},
+                 "list[0].n", true},
+        BadInput{"ExponentTooLarge", R"({"n": 1e200})", "n", true},
+        BadInput{"ControlCharacter", "[\"a\x01b\"]", anyPath},
+        BadInput{"DeepPath", R"({"a": [0, {"b": [1, 2, tru]}]})", "a[1].b[2]"},
         BadInput{"BadLiteral", R"([tru])", "[0]"}, BadInput{"NullTypo", R"([nulll])", "[0]"},
         BadInput{"SingleQuotes", R"({'a': 1})", ""}),
     [](const auto& info) { return info.param.name; });
