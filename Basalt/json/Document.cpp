@@ -235,15 +235,13 @@ private:
     }
 
     // Marks members shadowed by a later one of the same key; objects with many members also get
-    // a sorted index for lookups. Returns that index's offset + 1, or 0.
+    // a hash index for lookups. Returns that index's offset + 1, or 0.
     std::uint32_t indexMembers(std::uint32_t first, std::uint32_t count) {
         Document::Member* members = doc_.members_.data() + first;
         if (count <= smallObject) {
             for (std::uint32_t i = 0; i < count; ++i) {
                 for (std::uint32_t j = i + 1; j < count; ++j) {
-                    if (members[i].keyPrefix == members[j].keyPrefix &&
-                        members[i].keyLength == members[j].keyLength &&
-                        doc_.key(members[i]) == doc_.key(members[j])) {
+                    if (doc_.sameKey(members[i], members[j])) {
                         members[i].shadowed = true;
                         break;
                     }
@@ -251,30 +249,23 @@ private:
             }
             return 0;
         }
-        // Layout: the number of distinct keys, then their member positions in key order.
-        auto start = std::uint32_t(doc_.sorted_.size());
-        doc_.sorted_.push_back(0);
-        for (std::uint32_t i = 0; i < count; ++i) doc_.sorted_.push_back(i);
-        auto begin = doc_.sorted_.begin() + start + 1;
-        std::sort(begin, doc_.sorted_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (members[a].keyPrefix != members[b].keyPrefix) {
-                return members[a].keyPrefix < members[b].keyPrefix;
+        // Layout: the slot count (a power of two, at least twice the members), then the slotCount,
+        // each a member position + 1 or 0 when empty. Probing is linear.
+        std::uint32_t slotCount = 32;
+        while (slotCount < 2 * count) slotCount *= 2;
+        const auto start = std::uint32_t(doc_.index_.size());
+        doc_.index_.resize(start + 1 + slotCount, 0);
+        doc_.index_[start] = slotCount;
+        std::uint32_t* table = doc_.index_.data() + start + 1;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t slot = doc_.hashOf(members[i]) & (slotCount - 1);
+            while (table[slot] != 0 && !doc_.sameKey(members[table[slot] - 1], members[i])) {
+                slot = (slot + 1) & (slotCount - 1);
             }
-            int c = doc_.key(members[a]).compare(doc_.key(members[b]));
-            return c < 0 || (c == 0 && a < b);
-        });
-        // Keep the last of each run of equal keys.
-        auto out = begin;
-        for (auto it = begin; it != doc_.sorted_.end(); ++it) {
-            auto next = it + 1;
-            if (next != doc_.sorted_.end() && doc_.key(members[*it]) == doc_.key(members[*next])) {
-                members[*it].shadowed = true;
-                continue;
-            }
-            *out++ = *it;
+            // A later duplicate takes the earlier one's place.
+            if (table[slot] != 0) members[table[slot] - 1].shadowed = true;
+            table[slot] = i + 1;
         }
-        doc_.sorted_.erase(out, doc_.sorted_.end());
-        doc_.sorted_[start] = std::uint32_t(doc_.sorted_.size() - start - 1);
         return start + 1;
     }
 
@@ -319,6 +310,15 @@ Result<Document, DecodingError> Document::parse(std::string_view bytes) {
 
 Document Document::fromJSON(const JSON& value) {
     return parse(writeJSON(value)).value();
+}
+
+std::uint32_t Document::hashOf(std::uint64_t prefix, std::string_view key) {
+    // The first eight bytes, the last eight and the length tell the service's keys apart.
+    std::uint64_t suffix = 0;
+    if (key.size() > 8) std::memcpy(&suffix, key.data() + key.size() - 8, 8);
+    std::uint64_t h = (prefix ^ (suffix * 0x9E3779B97F4A7C15ULL)) + key.size();
+    h *= 0xFF51AFD7ED558CCDULL;
+    return std::uint32_t(h >> 32);
 }
 
 std::uint64_t Document::prefixOf(std::string_view key) {
@@ -460,21 +460,17 @@ std::optional<NodeRef> NodeRef::find(std::string_view key) const {
         }
         return std::nullopt;
     }
-    const std::uint32_t* index = document_->sorted_.data() + node.extra - 1;
-    const std::uint32_t* sorted = index + 1;
-    std::uint32_t low = 0;
-    std::uint32_t high = index[0];
-    while (low < high) {
-        std::uint32_t mid = (low + high) / 2;
-        const auto& member = members[sorted[mid]];
-        int c = member.keyPrefix < prefix   ? -1
-                : member.keyPrefix > prefix ? 1
-                                            : document_->key(member).compare(key);
-        if (c == 0) return NodeRef(document_, members[sorted[mid]].node);
-        if (c < 0)
-            low = mid + 1;
-        else
-            high = mid;
+    const std::uint32_t* index = document_->index_.data() + node.extra - 1;
+    const std::uint32_t slotCount = index[0];
+    const std::uint32_t* table = index + 1;
+    std::uint32_t slot = Document::hashOf(prefix, key) & (slotCount - 1);
+    while (table[slot] != 0) {
+        const auto& member = members[table[slot] - 1];
+        if (member.keyPrefix == prefix && member.keyLength == key.size() &&
+            document_->key(member) == key) {
+            return NodeRef(document_, member.node);
+        }
+        slot = (slot + 1) & (slotCount - 1);
     }
     return std::nullopt;
 }

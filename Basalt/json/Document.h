@@ -84,7 +84,7 @@ private:
                                   // numbers_ index; bool: 0/1; array: elements_ offset; object:
                                   // members_ offset
         std::uint32_t count = 0;  // string, token: length; array/object: element or member count
-        std::uint32_t extra = 0;  // object with many members: sorted_ offset + 1, else 0;
+        std::uint32_t extra = 0;  // object with many members: index_ offset + 1, else 0;
                                   // number: heldAsToken when beyond Decimal; string:
                                   // plainText when writing it escapes nothing
         std::uint32_t sourceLength = 0;  // array/object: bytes in the input, to size writes
@@ -101,6 +101,11 @@ private:
         bool plainKey;  // writing the key escapes nothing
     };
     static std::uint64_t prefixOf(std::string_view key);
+    static std::uint32_t hashOf(std::uint64_t prefix, std::string_view key);
+    std::uint32_t hashOf(const Member& m) const { return hashOf(m.keyPrefix, key(m)); }
+    bool sameKey(const Member& a, const Member& b) const {
+        return a.keyPrefix == b.keyPrefix && a.keyLength == b.keyLength && key(a) == key(b);
+    }
 
     std::string_view text(std::uint32_t offset, std::uint32_t length) const {
         return std::string_view(text_.get() + offset, length);
@@ -117,7 +122,7 @@ private:
     std::vector<Decimal> numbers_;
     std::vector<std::uint32_t> elements_;
     std::vector<Member> members_;
-    std::vector<std::uint32_t> sorted_;
+    std::vector<std::uint32_t> index_;  // hash indexes of objects with many members
     std::uint32_t root_ = 0;
 
     // The document written anew on the first rawData, and where each node's text lies in it.
