@@ -10,7 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto json = Basalt::readJSON(bytes);
     if (!json) {
-        if (Basalt::Document::parse(bytes)) std::abort();
+        // The flat document also keeps numbers beyond Decimal's range, which no JSON value holds:
+        // reading it as JSON must fail as well.
+        auto document = Basalt::Document::parse(bytes);
+        if (document && Basalt::decode<Basalt::JSON>(document.value().root())) std::abort();
         return 0;
     }
     std::string written = Basalt::writeJSON(json.value());
@@ -22,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto document = Basalt::Document::parse(bytes);
     if (!document) std::abort();
     auto raw = document.value().rawData(document.value().root().index());
-    auto fromRaw = Basalt::readJSON(raw);
+    auto fromRaw = Basalt::readJSON(raw.view());
     if (!fromRaw || !(fromRaw.value() == json.value())) std::abort();
+    auto decoded = Basalt::decode<Basalt::JSON>(document.value().root());
+    if (!decoded || !(decoded.value() == json.value())) std::abort();
     return 0;
 }

@@ -32,8 +32,9 @@ int writeDigits(Mantissa m, char (&buffer)[40]) {
     return n;
 }
 
-// Saturating: exponents far beyond the range only need to stay far beyond it.
-constexpr long long exponentClamp = 1'000'000;
+// The written exponent saturates here: beyond it the value is out of range whatever the digits,
+// since a token long enough to move the exponent back this far cannot be held in memory.
+constexpr long long writtenExponentLimit = 1'000'000'000'000'000'000;
 
 }  // namespace
 
@@ -113,7 +114,7 @@ Result<Decimal, DecimalError> Decimal::parse(std::string_view token) {
         if (p == end || !isDigit(*p)) return fail(DecimalError::invalidSyntax);
         long long explicitExponent = 0;
         while (p != end && isDigit(*p)) {
-            explicitExponent = std::min(explicitExponent * 10 + (*p++ - '0'), exponentClamp);
+            explicitExponent = std::min(explicitExponent * 10 + (*p++ - '0'), writtenExponentLimit);
         }
         exponent += negativeExponent ? -explicitExponent : explicitExponent;
     }
@@ -122,8 +123,11 @@ Result<Decimal, DecimalError> Decimal::parse(std::string_view token) {
     // Trailing zeros of the digits were held back: they belong to the exponent.
     exponent += pendingZeros;
     if (mantissa == 0) return Decimal();
-    if (exponent > exponentClamp || exponent < -exponentClamp)
+    // Past these no mantissa of at most 38 digits brings the value into range; within them the
+    // exponent fits an int.
+    if (exponent > maxExponent + maxDigits || exponent < minExponent - maxDigits) {
         return fail(DecimalError::outOfRange);
+    }
     return fromParts(negative, mantissa, int(exponent));
 }
 

@@ -1,6 +1,8 @@
 #include "Basalt/json/Decoder.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "Basalt/json/JSONWriter.h"
 
@@ -23,6 +25,17 @@ const char* articleKind(JSON::Kind kind) {
             return "null";
     }
     return "a value";
+}
+
+void failNotFitting(Decoder& decoder, std::string_view number, const char* typeName) {
+    decoder.failDataCorrupted("Parsed JSON number <" + std::string(number) + "> does not fit in " +
+                              typeName + ".");
+}
+
+// A number kept as its text fails the reader that needs its exact value.
+void failBeyondDecimal(Decoder& decoder, std::string_view number) {
+    decoder.failDataCorrupted("Number " + std::string(number) +
+                              " is beyond the range of a Decimal (38 digits, exponent -128..127).");
 }
 
 }  // namespace
@@ -86,7 +99,7 @@ Result<JSON, DecodingError> Decoder::decodeAsJSON() const {
     return attempt<JSON>();
 }
 
-Result<std::string, DecodingError> Decoder::decodeAsRawData() const {
+Result<RawData, DecodingError> Decoder::decodeAsRawData() const {
     // Reading the node as JSON gives an equal value: write the node itself, not a copy of it.
     return value_.document()->rawData(value_.index());
 }
@@ -153,14 +166,29 @@ bool Readable<bool>::read(Decoder& decoder) {
 
 Decimal Readable<Decimal>::read(Decoder& decoder) {
     if (auto number = decoder.value().asNumber()) return *number;
-    decoder.failExpecting(typeName);
+    if (auto token = decoder.value().numberBeyondDecimal()) {
+        failBeyondDecimal(decoder, *token);
+    } else {
+        decoder.failExpecting(typeName);
+    }
     return {};
 }
 
 double Readable<double>::read(Decoder& decoder) {
     if (auto number = decoder.value().asNumber()) return number->toDouble();
-    decoder.failExpecting(typeName);
-    return 0;
+    auto token = decoder.value().numberBeyondDecimal();
+    if (!token) {
+        decoder.failExpecting(typeName);
+        return 0;
+    }
+    // A binary float holds 1e300, or a 40-digit fraction rounded, though a Decimal cannot.
+    double value = 0;
+    auto [end, error] = std::from_chars(token->data(), token->data() + token->size(), value);
+    if (error != std::errc() || end != token->data() + token->size() || !std::isfinite(value)) {
+        failNotFitting(decoder, *token, typeName);
+        return 0;
+    }
+    return value;
 }
 
 JSON Readable<JSON>::read(Decoder& decoder) {
@@ -186,7 +214,7 @@ JSON Readable<JSON>::read(Decoder& decoder) {
         return elements;
     }
     if (auto text = value.asString()) return std::string(*text);
-    if (auto number = value.asNumber()) return *number;
+    if (value.isNumber()) return decoder.decode<Decimal>();
     if (auto truth = value.asBool()) return *truth;
     return nullptr;
 }
@@ -194,23 +222,27 @@ JSON Readable<JSON>::read(Decoder& decoder) {
 namespace detail {
 namespace {
 
-void failNotFitting(Decoder& decoder, const Decimal& number, const char* typeName) {
-    decoder.failDataCorrupted("Parsed JSON number <" + number.toString() + "> does not fit in " +
-                              typeName + ".");
+// The number as a Decimal, or nothing with the error recorded. A number beyond Decimal's range
+// is beyond every integer type's too.
+std::optional<Decimal> integerCandidate(Decoder& decoder, const char* typeName) {
+    if (auto number = decoder.value().asNumber()) return number;
+    if (auto token = decoder.value().numberBeyondDecimal()) {
+        failNotFitting(decoder, *token, typeName);
+    } else {
+        decoder.failExpecting(typeName);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::int64_t> readSigned(Decoder& decoder, std::int64_t min, std::int64_t max,
                                        const char* typeName) {
-    auto number = decoder.value().asNumber();
-    if (!number) {
-        decoder.failExpecting(typeName);
-        return std::nullopt;
-    }
+    auto number = integerCandidate(decoder, typeName);
+    if (!number) return std::nullopt;
     auto value = number->toInt64();
     if (!value || *value < min || *value > max) {
-        failNotFitting(decoder, *number, typeName);
+        failNotFitting(decoder, number->toString(), typeName);
         return std::nullopt;
     }
     return value;
@@ -218,14 +250,11 @@ std::optional<std::int64_t> readSigned(Decoder& decoder, std::int64_t min, std::
 
 std::optional<std::uint64_t> readUnsigned(Decoder& decoder, std::uint64_t max,
                                           const char* typeName) {
-    auto number = decoder.value().asNumber();
-    if (!number) {
-        decoder.failExpecting(typeName);
-        return std::nullopt;
-    }
+    auto number = integerCandidate(decoder, typeName);
+    if (!number) return std::nullopt;
     auto value = number->toUInt64();
     if (!value || *value > max) {
-        failNotFitting(decoder, *number, typeName);
+        failNotFitting(decoder, number->toString(), typeName);
         return std::nullopt;
     }
     return value;

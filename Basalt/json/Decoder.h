@@ -102,8 +102,8 @@ public:
     }
 
     Result<JSON, DecodingError> decodeAsJSON() const;
-    // The value as compact JSON text, written anew.
-    Result<std::string, DecodingError> decodeAsRawData() const;
+    // The value as compact JSON text, written anew: a slice of the document's one written text.
+    Result<RawData, DecodingError> decodeAsRawData() const;
 
     Decoder child(NodeRef value, std::string_view key) const {
         return Decoder(value, *state_, detail::PathNode{&node_, key, -1, false});

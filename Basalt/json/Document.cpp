@@ -1,8 +1,10 @@
 #include "Basalt/json/Document.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Basalt/json/JSONWriter.h"
+#include "Basalt/json/detail/Unescape.h"
 #include "Basalt/json/detail/Walk.h"
 
 namespace Basalt {
@@ -23,8 +25,11 @@ public:
         // Unescaped text is never longer than the input; the string parser may write a block
         // past the end of what it unescapes.
         doc_.text_ = std::make_unique_for_overwrite<char[]>(length_ + simdjson::SIMDJSON_PADDING);
-        // Every value has a structural of its own: these bounds never need to grow.
+        // Every value has a structural of its own, a member at least two more: these bounds never
+        // need to grow. Only what is used is ever touched.
         doc_.nodes_.reserve(count_);
+        doc_.members_.reserve(count_ / 2 + 1);
+        doc_.elements_.reserve(count_);
         members_.reserve(count_ / 2 + 1);
         elements_.reserve(count_);
     }
@@ -32,7 +37,10 @@ public:
     std::optional<DecodingError> build() {
         if (count_ == 0) return detail::invalidDocument("The document is empty.");
         doc_.root_ = value(0);
-        if (state_.failed()) return state_.takeError();
+        if (failed()) {
+            CodingPath path(reversedPath_.rbegin(), reversedPath_.rend());
+            return DecodingError::dataCorrupted({std::move(path), std::move(*error_), nullptr});
+        }
         if (position_ != count_) {
             return detail::invalidDocument("Unexpected content after the document.");
         }
@@ -40,12 +48,22 @@ public:
     }
 
 private:
+    struct Text {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        bool plain = false;  // no character that writing escapes
+    };
+
     char current() const { return char(buffer_[structurals_[position_]]); }
     bool atEnd() const { return position_ >= count_; }
 
-    std::uint32_t fail(const char* what) {
-        state_.failWith(std::string(detail::invalidJSON) + " " + what);
+    bool failed() const { return error_.has_value(); }
+    std::uint32_t failWith(std::string description) {
+        if (!error_) error_ = std::move(description);
         return 0;
+    }
+    std::uint32_t fail(const char* what) {
+        return failWith(std::string(detail::invalidJSON) + " " + what);
     }
 
     std::uint32_t add(Document::Node node) {
@@ -61,9 +79,10 @@ private:
             case '[':
                 return array(depth);
             case '"': {
-                auto [offset, length] = string();
-                if (state_.failed()) return 0;
-                return add({JSON::Kind::string, offset, length});
+                const Text text = string();
+                if (failed()) return 0;
+                return add({JSON::Kind::string, text.offset, text.length,
+                            text.plain ? Document::plainText : 0});
             }
             case 't':
                 return literal("true", {JSON::Kind::boolean, 1});
@@ -93,39 +112,53 @@ private:
     std::uint32_t number() {
         std::string_view text = token();
         auto parsed = Decimal::parse(text);
+        if (!parsed && parsed.error() == DecimalError::outOfRange) return numberToken(text);
         if (!parsed) {
-            if (parsed.error() == DecimalError::outOfRange) {
-                state_.failWith("Number " + std::string(text) +
-                                " is beyond the range of a Decimal (38 digits, exponent "
-                                "-128..127).");
-            } else {
-                state_.failWith(std::string(detail::invalidJSON) + " Invalid number '" +
-                                std::string(text) + "'.");
-            }
-            return 0;
+            return failWith(std::string(detail::invalidJSON) + " Invalid number '" +
+                            std::string(text) + "'.");
         }
         ++position_;
         doc_.numbers_.push_back(parsed.value());
         return add({JSON::Kind::number, std::uint32_t(doc_.numbers_.size() - 1)});
     }
 
+    // A number the decimal type cannot hold fails only the reader that asks for its value: its
+    // text is kept beside the strings.
+    std::uint32_t numberToken(std::string_view text) {
+        ++position_;
+        auto offset = std::uint32_t(textEnd_);
+        std::memcpy(doc_.text_.get() + textEnd_, text.data(), text.size());
+        textEnd_ += text.size();
+        return add({JSON::Kind::number, offset, std::uint32_t(text.size()), Document::heldAsToken});
+    }
+
     // Unescapes the string at the current position into the document's text.
-    std::pair<std::uint32_t, std::uint32_t> string() {
+    Text string() {
         auto* destination = reinterpret_cast<std::uint8_t*>(doc_.text_.get()) + textEnd_;
         const std::uint8_t* source = buffer_ + structurals_[position_] + 1;
         std::uint8_t* end = implementation_.parse_string(source, destination);
+        // simdjson refuses a lone surrogate escape; it reads as U+FFFD instead.
+        if (!end) end = detail::unescapeReplacingLoneSurrogates(source, destination);
         if (!end) {
-            fail("Invalid escape or unpaired surrogate in a string.");
-            return {0, 0};
+            fail("Invalid escape in a string.");
+            return {};
         }
         ++position_;
-        auto offset = std::uint32_t(textEnd_);
-        auto length = std::uint32_t(end - destination);
+        const auto length = std::uint32_t(end - destination);
+        // Without a backslash the source was copied as it stands, and the first stage admits no
+        // control character: writing it back escapes nothing.
+        const bool plain = std::memchr(source, '\\', length) == nullptr;
+        const Text text{std::uint32_t(textEnd_), length, plain};
         textEnd_ += length;
-        return {offset, length};
+        return text;
     }
 
-    bool enter(int depth) { return state_.enter(depth); }
+    bool enter(int depth) {
+        if (depth < maxJSONDepth) return true;
+        failWith(std::string(detail::invalidJSON) + " Nesting is deeper than " +
+                 std::to_string(maxJSONDepth) + " levels.");
+        return false;
+    }
 
     std::uint32_t sourceLengthFrom(std::uint32_t start) const {
         return structurals_[position_ - 1] + 1 - start;
@@ -141,16 +174,18 @@ private:
         } else {
             while (true) {
                 if (atEnd() || current() != '"') return fail("Expected a member name.");
-                auto [offset, length] = string();
-                if (state_.failed()) return 0;
+                const Text key = string();
+                if (failed()) return 0;
                 if (atEnd() || current() != ':') return fail("Expected ':' after a member name.");
                 ++position_;
-                state_.pushKey(doc_.text(offset, length));
                 std::uint32_t node = value(depth + 1);
-                if (state_.failed()) return 0;
-                state_.pop();
-                members_.push_back(
-                    {Document::prefixOf(doc_.text(offset, length)), offset, length, node, false});
+                if (failed()) {
+                    // The path is gathered as the failure unwinds: nothing to keep on success.
+                    reversedPath_.push_back(CodingKey::member(doc_.text(key.offset, key.length)));
+                    return 0;
+                }
+                members_.push_back({Document::prefixOf(doc_.text(key.offset, key.length)),
+                                    key.offset, key.length, node, false, key.plain});
                 if (atEnd()) return fail("The document ends inside an object.");
                 const char next = current();
                 ++position_;
@@ -177,10 +212,12 @@ private:
         } else {
             int index = 0;
             while (true) {
-                state_.pushIndex(index++);
                 std::uint32_t node = value(depth + 1);
-                if (state_.failed()) return 0;
-                state_.pop();
+                if (failed()) {
+                    reversedPath_.push_back(CodingKey::index(index));
+                    return 0;
+                }
+                ++index;
                 elements_.push_back(node);
                 if (atEnd()) return fail("The document ends inside an array.");
                 const char next = current();
@@ -198,15 +235,13 @@ private:
     }
 
     // Marks members shadowed by a later one of the same key; objects with many members also get
-    // a sorted index for lookups. Returns that index's offset + 1, or 0.
+    // a hash index for lookups. Returns that index's offset + 1, or 0.
     std::uint32_t indexMembers(std::uint32_t first, std::uint32_t count) {
         Document::Member* members = doc_.members_.data() + first;
         if (count <= smallObject) {
             for (std::uint32_t i = 0; i < count; ++i) {
                 for (std::uint32_t j = i + 1; j < count; ++j) {
-                    if (members[i].keyPrefix == members[j].keyPrefix &&
-                        members[i].keyLength == members[j].keyLength &&
-                        doc_.key(members[i]) == doc_.key(members[j])) {
+                    if (doc_.sameKey(members[i], members[j])) {
                         members[i].shadowed = true;
                         break;
                     }
@@ -214,30 +249,23 @@ private:
             }
             return 0;
         }
-        // Layout: the number of distinct keys, then their member positions in key order.
-        auto start = std::uint32_t(doc_.sorted_.size());
-        doc_.sorted_.push_back(0);
-        for (std::uint32_t i = 0; i < count; ++i) doc_.sorted_.push_back(i);
-        auto begin = doc_.sorted_.begin() + start + 1;
-        std::sort(begin, doc_.sorted_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (members[a].keyPrefix != members[b].keyPrefix) {
-                return members[a].keyPrefix < members[b].keyPrefix;
+        // Layout: the slot count (a power of two, at least twice the members), then the slotCount,
+        // each a member position + 1 or 0 when empty. Probing is linear.
+        std::uint32_t slotCount = 32;
+        while (slotCount < 2 * count) slotCount *= 2;
+        const auto start = std::uint32_t(doc_.index_.size());
+        doc_.index_.resize(start + 1 + slotCount, 0);
+        doc_.index_[start] = slotCount;
+        std::uint32_t* table = doc_.index_.data() + start + 1;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t slot = doc_.hashOf(members[i]) & (slotCount - 1);
+            while (table[slot] != 0 && !doc_.sameKey(members[table[slot] - 1], members[i])) {
+                slot = (slot + 1) & (slotCount - 1);
             }
-            int c = doc_.key(members[a]).compare(doc_.key(members[b]));
-            return c < 0 || (c == 0 && a < b);
-        });
-        // Keep the last of each run of equal keys.
-        auto out = begin;
-        for (auto it = begin; it != doc_.sorted_.end(); ++it) {
-            auto next = it + 1;
-            if (next != doc_.sorted_.end() && doc_.key(members[*it]) == doc_.key(members[*next])) {
-                members[*it].shadowed = true;
-                continue;
-            }
-            *out++ = *it;
+            // A later duplicate takes the earlier one's place.
+            if (table[slot] != 0) members[table[slot] - 1].shadowed = true;
+            table[slot] = i + 1;
         }
-        doc_.sorted_.erase(out, doc_.sorted_.end());
-        doc_.sorted_[start] = std::uint32_t(doc_.sorted_.size() - start - 1);
         return start + 1;
     }
 
@@ -251,7 +279,9 @@ private:
     std::uint32_t count_;
     std::uint32_t position_ = 0;
     std::size_t textEnd_ = 0;
-    detail::WalkState state_;
+    // The first error, and the steps to it gathered innermost first.
+    std::optional<std::string> error_;
+    std::vector<CodingKey> reversedPath_;
     std::vector<Document::Member> members_;
     std::vector<std::uint32_t> elements_;
 };
@@ -282,6 +312,15 @@ Document Document::fromJSON(const JSON& value) {
     return parse(writeJSON(value)).value();
 }
 
+std::uint32_t Document::hashOf(std::uint64_t prefix, std::string_view key) {
+    // The first eight bytes, the last eight and the length tell the service's keys apart.
+    std::uint64_t suffix = 0;
+    if (key.size() > 8) std::memcpy(&suffix, key.data() + key.size() - 8, 8);
+    std::uint64_t h = (prefix ^ (suffix * 0x9E3779B97F4A7C15ULL)) + key.size();
+    h *= 0xFF51AFD7ED558CCDULL;
+    return std::uint32_t(h >> 32);
+}
+
 std::uint64_t Document::prefixOf(std::string_view key) {
     std::uint64_t prefix = 0;
     const std::size_t n = std::min<std::size_t>(key.size(), 8);
@@ -291,32 +330,49 @@ std::uint64_t Document::prefixOf(std::string_view key) {
     return prefix;
 }
 
-std::string Document::rawData(std::uint32_t node) const {
-    if (writtenAt_.empty()) {
-        writtenAt_.assign(nodes_.size(), {0, 0});
-        // Records nest (a comment holds its replies), so their texts add up to a few times the
-        // input; room for that up front spares copying the whole buffer as it grows.
-        written_.reserve(std::size_t(nodes_[root_].sourceLength) * 3);
-    }
-    const std::size_t start = written_.size();
-    write(node, written_);
-    const std::size_t length = written_.size() - start;
-    writtenAt_[node] = {std::uint32_t(start), std::uint32_t(length + 1)};
-    return written_.substr(start, length);
+RawData Document::rawData(std::uint32_t node) const {
+    if (!written_) writeDocument();
+    const Span& span = writtenAt_[node];
+    return RawData(written_, span.offset, span.length);
+}
+
+void Document::writeDocument() const {
+    writtenAt_.assign(nodes_.size(), {0, 0});
+    std::string out;
+    // Written text is rarely longer than the input: room for it up front spares regrowth.
+    out.reserve(std::size_t(nodes_[root_].sourceLength) + 64);
+    write(root_, out);
+    written_ = std::make_shared<const std::string>(std::move(out));
 }
 
 void Document::write(std::uint32_t index, std::string& out) const {
-    if (!writtenAt_.empty() && writtenAt_[index].second != 0) {
-        out.append(written_, writtenAt_[index].first, writtenAt_[index].second - 1);
+    const std::size_t start = out.size();
+    writeValue(index, out);
+    writtenAt_[index] = {start, out.size() - start};
+}
+
+void Document::writeString(std::string_view text, bool plain, std::string& out) {
+    if (!plain) {
+        appendJSONString(text, out);
         return;
     }
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+}
+
+void Document::writeValue(std::uint32_t index, std::string& out) const {
     const Node& node = nodes_[index];
     switch (node.kind) {
         case JSON::Kind::string:
-            appendJSONString(text(node.first, node.count), out);
+            writeString(text(node.first, node.count), node.extra == plainText, out);
             return;
         case JSON::Kind::number:
-            numbers_[node.first].appendTo(out);
+            if (node.extra == heldAsToken) {
+                out.append(text(node.first, node.count));
+            } else {
+                numbers_[node.first].appendTo(out);
+            }
             return;
         case JSON::Kind::boolean:
             out.append(node.first ? "true" : "false");
@@ -341,7 +397,7 @@ void Document::write(std::uint32_t index, std::string& out) const {
                 if (member.shadowed) continue;
                 if (!first) out.push_back(',');
                 first = false;
-                appendJSONString(key(member), out);
+                writeString(key(member), member.plainKey, out);
                 out.push_back(':');
                 write(member.node, out);
             }
@@ -363,8 +419,14 @@ std::optional<std::string_view> NodeRef::asString() const {
 
 std::optional<Decimal> NodeRef::asNumber() const {
     const auto& node = document_->nodes_[index_];
-    if (node.kind != JSON::Kind::number) return std::nullopt;
+    if (node.kind != JSON::Kind::number || node.extra == Document::heldAsToken) return std::nullopt;
     return document_->numbers_[node.first];
+}
+
+std::optional<std::string_view> NodeRef::numberBeyondDecimal() const {
+    const auto& node = document_->nodes_[index_];
+    if (node.kind != JSON::Kind::number || node.extra != Document::heldAsToken) return std::nullopt;
+    return document_->text(node.first, node.count);
 }
 
 std::optional<bool> NodeRef::asBool() const {
@@ -388,7 +450,7 @@ std::optional<NodeRef> NodeRef::find(std::string_view key) const {
     if (node.kind != JSON::Kind::object) return std::nullopt;
     const Document::Member* members = document_->members_.data() + node.first;
     const std::uint64_t prefix = Document::prefixOf(key);
-    if (node.sorted == 0) {
+    if (node.extra == 0) {
         // The last match is the one that counts.
         for (std::uint32_t i = node.count; i-- > 0;) {
             if (members[i].keyPrefix == prefix && members[i].keyLength == key.size() &&
@@ -398,50 +460,19 @@ std::optional<NodeRef> NodeRef::find(std::string_view key) const {
         }
         return std::nullopt;
     }
-    const std::uint32_t* index = document_->sorted_.data() + node.sorted - 1;
-    const std::uint32_t* sorted = index + 1;
-    std::uint32_t low = 0;
-    std::uint32_t high = index[0];
-    while (low < high) {
-        std::uint32_t mid = (low + high) / 2;
-        const auto& member = members[sorted[mid]];
-        int c = member.keyPrefix < prefix   ? -1
-                : member.keyPrefix > prefix ? 1
-                                            : document_->key(member).compare(key);
-        if (c == 0) return NodeRef(document_, members[sorted[mid]].node);
-        if (c < 0)
-            low = mid + 1;
-        else
-            high = mid;
+    const std::uint32_t* index = document_->index_.data() + node.extra - 1;
+    const std::uint32_t slotCount = index[0];
+    const std::uint32_t* table = index + 1;
+    std::uint32_t slot = Document::hashOf(prefix, key) & (slotCount - 1);
+    while (table[slot] != 0) {
+        const auto& member = members[table[slot] - 1];
+        if (member.keyPrefix == prefix && member.keyLength == key.size() &&
+            document_->key(member) == key) {
+            return NodeRef(document_, member.node);
+        }
+        slot = (slot + 1) & (slotCount - 1);
     }
     return std::nullopt;
-}
-
-JSON NodeRef::toJSON() const {
-    switch (kind()) {
-        case JSON::Kind::string:
-            return JSON(std::string(*asString()));
-        case JSON::Kind::number:
-            return JSON(*asNumber());
-        case JSON::Kind::boolean:
-            return JSON(*asBool());
-        case JSON::Kind::null:
-            return JSON(nullptr);
-        case JSON::Kind::array: {
-            JSON::Array elements;
-            elements.reserve(size());
-            for (std::uint32_t i = 0; i < size(); ++i) elements.push_back(element(i).toJSON());
-            return JSON(std::move(elements));
-        }
-        case JSON::Kind::object: {
-            std::vector<JSONObject::Member> members;
-            forEachMember([&](std::string_view key, NodeRef value) {
-                members.emplace_back(std::string(key), value.toJSON());
-            });
-            return JSON(JSONObject::fromMembers(std::move(members)));
-        }
-    }
-    return JSON();
 }
 
 }  // namespace Basalt

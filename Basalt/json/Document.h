@@ -10,6 +10,7 @@
 #include "Basalt/Result.h"
 #include "Basalt/json/DecodingError.h"
 #include "Basalt/json/JSON.h"
+#include "Basalt/json/RawData.h"
 
 namespace Basalt {
 
@@ -30,7 +31,11 @@ public:
     bool isArray() const { return kind() == JSON::Kind::array; }
 
     std::optional<std::string_view> asString() const;
+    // Nothing for a number beyond Decimal's range: see numberBeyondDecimal.
     std::optional<Decimal> asNumber() const;
+    // The text of a number that Decimal cannot hold (1e300, 40 digits). The document keeps it so
+    // that only a reader asking for its value fails, not the whole document.
+    std::optional<std::string_view> numberBeyondDecimal() const;
     std::optional<bool> asBool() const;
 
     // Arrays: the element count. Objects: the member count, later duplicates of a key included.
@@ -41,9 +46,6 @@ public:
     // Object members in document order, each key once (the later duplicate wins).
     template <typename F>
     void forEachMember(F&& visit) const;
-
-    // The value as an owned JSON tree.
-    JSON toJSON() const;
 
     const Document* document() const { return document_; }
     std::uint32_t index() const { return index_; }
@@ -57,7 +59,8 @@ private:
 // value. Decoders read records straight from it.
 class Document {
 public:
-    // Same rules and errors as readJSON.
+    // Same rules and errors as readJSON, but for a number beyond Decimal's range: that is kept
+    // as its text (NodeRef::numberBeyondDecimal), so that it fails only a reader of its value.
     static Result<Document, DecodingError> parse(std::string_view bytes);
     static Document fromJSON(const JSON& value);
 
@@ -66,9 +69,9 @@ public:
 
     NodeRef root() const { return NodeRef(this, root_); }
 
-    // Compact JSON text of a node, written anew. Each node asked for is written once: a record's
-    // text is reused when an enclosing record (a comment's parent) is written.
-    std::string rawData(std::uint32_t node) const;
+    // Compact JSON text of a node, written anew. The first call writes the whole document once;
+    // every node's text is then a slice of that one buffer, however deeply records nest.
+    RawData rawData(std::uint32_t node) const;
 
 private:
     friend class NodeRef;
@@ -77,12 +80,17 @@ private:
 
     struct Node {
         JSON::Kind kind;
-        std::uint32_t first = 0;         // string: text offset; number: numbers_ index; bool: 0/1;
-                                         // array: elements_ offset; object: members_ offset
-        std::uint32_t count = 0;         // string: length; array/object: element or member count
-        std::uint32_t sorted = 0;        // object with many members: sorted_ offset + 1, else 0
+        std::uint32_t first = 0;  // string, number held as token: text offset; other number:
+                                  // numbers_ index; bool: 0/1; array: elements_ offset; object:
+                                  // members_ offset
+        std::uint32_t count = 0;  // string, token: length; array/object: element or member count
+        std::uint32_t extra = 0;  // object with many members: index_ offset + 1, else 0;
+                                  // number: heldAsToken when beyond Decimal; string:
+                                  // plainText when writing it escapes nothing
         std::uint32_t sourceLength = 0;  // array/object: bytes in the input, to size writes
     };
+    static constexpr std::uint32_t heldAsToken = 1;
+    static constexpr std::uint32_t plainText = 1;
     struct Member {
         std::uint64_t
             keyPrefix;  // the key's first eight bytes, big-endian: most comparisons end here
@@ -90,26 +98,40 @@ private:
         std::uint32_t keyLength;
         std::uint32_t node;
         bool shadowed;  // a later member has the same key
+        bool plainKey;  // writing the key escapes nothing
     };
     static std::uint64_t prefixOf(std::string_view key);
+    static std::uint32_t hashOf(std::uint64_t prefix, std::string_view key);
+    std::uint32_t hashOf(const Member& m) const { return hashOf(m.keyPrefix, key(m)); }
+    bool sameKey(const Member& a, const Member& b) const {
+        return a.keyPrefix == b.keyPrefix && a.keyLength == b.keyLength && key(a) == key(b);
+    }
 
     std::string_view text(std::uint32_t offset, std::uint32_t length) const {
         return std::string_view(text_.get() + offset, length);
     }
     std::string_view key(const Member& m) const { return text(m.keyOffset, m.keyLength); }
+    // Writes a node and notes where its text lies.
     void write(std::uint32_t node, std::string& out) const;
+    void writeValue(std::uint32_t node, std::string& out) const;
+    static void writeString(std::string_view text, bool plain, std::string& out);
+    void writeDocument() const;
 
     std::unique_ptr<char[]> text_;  // unescaped strings and keys, not zero-filled
     std::vector<Node> nodes_;
     std::vector<Decimal> numbers_;
     std::vector<std::uint32_t> elements_;
     std::vector<Member> members_;
-    std::vector<std::uint32_t> sorted_;
+    std::vector<std::uint32_t> index_;  // hash indexes of objects with many members
     std::uint32_t root_ = 0;
 
-    // Texts already written by rawData: node -> (offset in written_, length + 1), 0 if none.
-    mutable std::vector<std::pair<std::uint32_t, std::uint32_t>> writtenAt_;
-    mutable std::string written_;
+    // The document written anew on the first rawData, and where each node's text lies in it.
+    struct Span {
+        std::uint64_t offset;
+        std::uint64_t length;
+    };
+    mutable std::shared_ptr<const std::string> written_;
+    mutable std::vector<Span> writtenAt_;
 };
 
 template <typename F>

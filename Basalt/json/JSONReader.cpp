@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Basalt/json/detail/Unescape.h"
 #include "Basalt/json/detail/Walk.h"
 
 namespace Basalt {
@@ -36,9 +37,11 @@ private:
                 return number ? JSON(*number) : JSON();
             }
             case od::json_type::string: {
+                const char* raw = value.raw_json_token().data();
                 std::string_view text;
-                if (auto error = value.get_string().get(text)) return fail(error);
-                return JSON(std::string(text));
+                if (!value.get_string().get(text)) return JSON(std::string(text));
+                auto replaced = unescapeTolerantly(raw + 1);
+                return replaced ? JSON(std::move(*replaced)) : JSON();
             }
             case od::json_type::boolean: {
                 bool truth = false;
@@ -61,6 +64,21 @@ private:
         return JSON();
     }
 
+    // simdjson refuses a lone surrogate escape; it reads as U+FFFD instead. `text` starts just
+    // after the opening quote.
+    std::optional<std::string> unescapeTolerantly(const char* text) {
+        const auto* source = reinterpret_cast<const std::uint8_t*>(text);
+        std::string out(escapedStringLength(source), '\0');
+        auto* start = reinterpret_cast<std::uint8_t*>(out.data());
+        std::uint8_t* end = unescapeReplacingLoneSurrogates(source, start);
+        if (!end) {
+            state.failWith(std::string(invalidJSON) + " Invalid escape in a string.");
+            return std::nullopt;
+        }
+        out.resize(std::size_t(end - start));
+        return out;
+    }
+
     // Members and elements of the containers being built are gathered on stacks shared by all
     // levels, then moved once into a vector of the exact size: no regrowth per container.
     JSON buildObject(od::value value, int depth) {
@@ -72,8 +90,15 @@ private:
             od::field field;
             if (auto error = std::move(result).get(field)) return fail(error);
             // The unescaped key stays valid in the parser's buffer for the whole document.
+            // Taken first: unescaping the key consumes it.
+            const char* rawKey = field.key().raw();
             std::string_view key;
-            if (auto error = field.unescaped_key().get(key)) return fail(error);
+            std::optional<std::string> replacedKey;
+            if (field.unescaped_key().get(key)) {
+                replacedKey = unescapeTolerantly(rawKey);
+                if (!replacedKey) return JSON();
+                key = *replacedKey;
+            }
             state.pushKey(key);
             JSON member = build(field.value(), depth + 1);
             if (state.failed()) return JSON();

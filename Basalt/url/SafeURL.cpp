@@ -1,5 +1,7 @@
 #include "Basalt/url/SafeURL.h"
 
+#include <thread>
+
 namespace Basalt {
 namespace {
 
@@ -23,13 +25,63 @@ std::optional<QUrl> unsafeString(const QString& text) {
     return parseStrictly(QString::fromLatin1(encoded));
 }
 
-SafeURL::SafeURL(QString rawValue)
-    : rawValue_(std::move(rawValue)), url_(unsafeString(rawValue_)) {}
+SafeURL::SafeURL(const SafeURL& other) : rawValue_(other.rawValue_) {
+    takeParsed(other);
+}
+
+SafeURL::SafeURL(SafeURL&& other) noexcept : rawValue_(std::move(other.rawValue_)) {
+    takeParsed(other);
+    other.url_.reset();
+    other.state_.store(unparsed, std::memory_order_relaxed);
+}
+
+SafeURL& SafeURL::operator=(const SafeURL& other) {
+    if (this == &other) return *this;
+    rawValue_ = other.rawValue_;
+    url_.reset();
+    state_.store(unparsed, std::memory_order_relaxed);
+    takeParsed(other);
+    return *this;
+}
+
+SafeURL& SafeURL::operator=(SafeURL&& other) noexcept {
+    if (this == &other) return *this;
+    rawValue_ = std::move(other.rawValue_);
+    url_.reset();
+    state_.store(unparsed, std::memory_order_relaxed);
+    takeParsed(other);
+    other.url_.reset();
+    other.state_.store(unparsed, std::memory_order_relaxed);
+    return *this;
+}
+
+// An address the other value has worked out is kept; one still being worked out is left.
+void SafeURL::takeParsed(const SafeURL& other) {
+    if (other.state_.load(std::memory_order_acquire) != parsed) return;
+    url_ = other.url_;
+    state_.store(parsed, std::memory_order_release);
+}
+
+const std::optional<QUrl>& SafeURL::url() const {
+    if (state_.load(std::memory_order_acquire) == parsed) return url_;
+    int expected = unparsed;
+    if (state_.compare_exchange_strong(expected, parsing, std::memory_order_acquire)) {
+        url_ = unsafeString(rawValue_);
+        state_.store(parsed, std::memory_order_release);
+        return url_;
+    }
+    // Another thread is parsing this very value: a matter of microseconds.
+    while (state_.load(std::memory_order_acquire) != parsed) std::this_thread::yield();
+    return url_;
+}
 
 SafeURL SafeURL::decode(Decoder& decoder) {
-    std::string text = decoder.decode<std::string>();
-    if (decoder.failed()) return SafeURL();
-    return SafeURL(QString::fromStdString(text));
+    // Straight from the document's text, without a std::string in between.
+    if (auto text = decoder.value().asString()) {
+        return SafeURL(QString::fromUtf8(text->data(), qsizetype(text->size())));
+    }
+    decoder.failExpecting("String");
+    return SafeURL();
 }
 
 JSON SafeURL::encode() const {

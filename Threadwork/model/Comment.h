@@ -19,7 +19,7 @@ struct Comment;
 struct CommentValue {
     static constexpr const char* typeName = "Value";
 
-    std::optional<std::string> rawData;
+    std::optional<Basalt::RawData> rawData;
     std::string author;
     std::optional<ThingId> author_fullname;
     std::string body;
@@ -48,7 +48,7 @@ struct CommentValue {
 struct CommentMore {
     static constexpr const char* typeName = "More";
 
-    std::optional<std::string> rawData;
+    std::optional<Basalt::RawData> rawData;
     std::vector<std::string> children;
     std::int64_t count = 0;
     std::int64_t depth = 0;

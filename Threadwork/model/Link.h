@@ -187,7 +187,7 @@ struct Link : LinkFields {
     static std::optional<ThingType> allowedElementKind() { return ThingType::Case::link; }
 
     // The link's JSON written anew; empty when built in code or when writing it failed.
-    std::optional<std::string> rawData;
+    std::optional<Basalt::RawData> rawData;
 
     Link() = default;
     // Every field but the raw data.

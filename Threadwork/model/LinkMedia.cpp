@@ -37,7 +37,8 @@ bool isEmbedProviderType(std::string_view type) {
         std::end(embedProviderTypes)) {
         return true;
     }
-    return type.size() > bandcampSuffix.size() && type.ends_with(bandcampSuffix);
+    // Any text ending in "." and the domain, the suffix alone included; the bare domain is not.
+    return type.ends_with(bandcampSuffix);
 }
 
 RedditVideo RedditVideo::decode(Decoder& decoder) {

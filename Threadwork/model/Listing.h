@@ -19,7 +19,7 @@ class TryDecode {
 public:
     struct Failure {
         Basalt::DecodingError error;
-        std::optional<std::string> rawData;
+        std::optional<Basalt::RawData> rawData;
     };
 
     TryDecode() : storage_(Failure{}) {}
@@ -37,7 +37,7 @@ public:
         auto raw = decoder.decodeAsRawData();
         return TryDecode(
             Failure{std::move(element).error(),
-                    raw ? std::optional<std::string>(std::move(raw).value()) : std::nullopt});
+                    raw ? std::optional<Basalt::RawData>(std::move(raw).value()) : std::nullopt});
     }
 
     ValidationResult validate() const {

@@ -4,8 +4,8 @@
 
 namespace Threadwork {
 
-std::optional<std::string> rawDataOf(const Basalt::Decoder& decoder, const char* what,
-                                     const ThingId& name) {
+std::optional<Basalt::RawData> rawDataOf(const Basalt::Decoder& decoder, const char* what,
+                                         const ThingId& name) {
     auto raw = decoder.decodeAsRawData();
     if (raw) return std::move(raw).value();
     threadworkLog().error(

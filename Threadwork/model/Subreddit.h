@@ -15,7 +15,7 @@ struct Subreddit {
     static constexpr const char* typeName = "Subreddit";
     static std::optional<ThingType> allowedElementKind() { return ThingType::Case::subreddit; }
 
-    std::optional<std::string> rawData;
+    std::optional<Basalt::RawData> rawData;
     double created_utc = 0;
     std::string description;
     std::optional<std::string> description_html;
@@ -35,8 +35,8 @@ struct Subreddit {
 
 // Keeps a top-level record's JSON written anew, or logs why it could not:
 // "Failed to get raw json for <what> %{public}@: %{public}@".
-std::optional<std::string> rawDataOf(const Basalt::Decoder& decoder, const char* what,
-                                     const ThingId& name);
+std::optional<Basalt::RawData> rawDataOf(const Basalt::Decoder& decoder, const char* what,
+                                         const ThingId& name);
 
 }  // namespace Threadwork
 

@@ -56,9 +56,9 @@ bool isValidUtf8(std::string_view bytes) {
     return !decoder.hasError();
 }
 
-std::string utf8OrEmpty(const std::optional<std::string>& rawData) {
-    if (!rawData || !isValidUtf8(*rawData)) return {};
-    return *rawData;
+std::string utf8OrEmpty(const std::optional<Basalt::RawData>& rawData) {
+    if (!rawData || !isValidUtf8(rawData->view())) return {};
+    return rawData->toString();
 }
 
 }  // namespace Threadwork

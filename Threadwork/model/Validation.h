@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "Basalt/json/RawData.h"
+
 namespace Threadwork {
 
 // What a record's consistency check found; validation is advisory and only logged.
@@ -50,6 +52,6 @@ namespace Threadwork {
 
 bool isValidUtf8(std::string_view bytes);
 // Raw data as log text: the empty text when there is none or it is not valid UTF-8.
-std::string utf8OrEmpty(const std::optional<std::string>& rawData);
+std::string utf8OrEmpty(const std::optional<Basalt::RawData>& rawData);
 
 }  // namespace Threadwork

@@ -71,6 +71,33 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"1e99999999999999999999", DecimalError::outOfRange},
         Rejected{"1e-99999999999999999999", DecimalError::outOfRange}));
 
+// The written exponent is weighed against the digits' own, however many there are.
+TEST(Decimal, LongDigitRunsAndLargeExponentsBalance) {
+    const std::string zeros(999'990, '0');
+    struct Row {
+        std::string token;
+        const char* written;  // nullptr: out of range
+    };
+    for (const auto& row : {
+             Row{"0." + zeros + "1e1000010", "10000000000000000000"},
+             Row{"0." + zeros + "1e999991", "1"},
+             Row{"1" + zeros + "e-1000010", "0.00000000000000000001"},
+             Row{"1" + zeros + "e-999990", "1"},
+             Row{"0." + zeros + "1e1000200", nullptr},
+             Row{"1" + zeros + "e-999000", nullptr},
+         }) {
+        auto parsed = Decimal::parse(row.token);
+        const std::string tail = row.token.substr(row.token.size() - 12);
+        if (!row.written) {
+            ASSERT_FALSE(parsed.ok()) << "..." << tail;
+            EXPECT_EQ(parsed.error(), DecimalError::outOfRange) << "..." << tail;
+            continue;
+        }
+        ASSERT_TRUE(parsed.ok()) << "..." << tail;
+        EXPECT_EQ(parsed->toString(), row.written) << "..." << tail;
+    }
+}
+
 TEST(Decimal, ZeroWithAnyExponentIsZero) {
     EXPECT_EQ(Decimal::parse("0e500")->toString(), "0");
     EXPECT_EQ(Decimal::parse("-0.000e-999")->toString(), "0");

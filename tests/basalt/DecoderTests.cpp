@@ -31,7 +31,7 @@ struct Post {
     double ratio = 0;
     bool over18 = false;
     std::vector<Flair> flairs;
-    std::optional<std::string> rawData;
+    std::optional<RawData> rawData;
 
     static Post decode(Decoder& decoder) {
         auto c = decoder.keyedContainer();
@@ -65,8 +65,8 @@ TEST(Decoder, ReadsARecordWithNestedRecords) {
     EXPECT_EQ(post->flairs[1].color, "#fff");
     // The raw data is the record written anew, and reads back as the same value.
     ASSERT_TRUE(post->rawData);
-    EXPECT_EQ(post->rawData->find(' '), std::string::npos);
-    EXPECT_EQ(readJSON(*post->rawData).value(), readJSON(goodPost).value());
+    EXPECT_EQ(post->rawData->view().find(' '), std::string::npos);
+    EXPECT_EQ(readJSON(post->rawData->view()).value(), readJSON(goodPost).value());
 }
 
 struct Case {
@@ -152,6 +152,55 @@ TEST(Decoder, ReadsJSONThroughTheViewsInTheirOrder) {
     // Written anew: compact, and each key once with its later value.
     auto raw = decoder.decodeAsRawData();
     EXPECT_EQ(raw.value(), R"({"a":[1,"2",{"b":null}],"c":false})");
+}
+
+// A number Decimal cannot hold is kept as its text: only a reader that needs it exactly fails,
+// and the raw data keeps it as received.
+TEST(Decoder, NumbersBeyondDecimalFailOnlyTheReaderThatAsksForThem) {
+    const std::string forty = "0.1234567890123456789012345678901234567890";
+    const std::string text = R"({"big": 1e300, "long": )" + forty + R"(, "ok": 7})";
+    auto document = Document::parse(text);
+    ASSERT_TRUE(document.ok()) << document.error().description();
+    const NodeRef root = document->root();
+    EXPECT_EQ(root.find("big")->numberBeyondDecimal(), "1e300");
+    EXPECT_FALSE(root.find("big")->asNumber());
+    EXPECT_TRUE(root.find("big")->isNumber());
+    EXPECT_EQ(decode<int>(*root.find("ok")).value(), 7);
+
+    // Floating readers take them as binary floats do.
+    EXPECT_EQ(decode<double>(*root.find("big")).value(), 1e300);
+    EXPECT_DOUBLE_EQ(decode<double>(*root.find("long")).value(), 0.123456789012345678);
+
+    struct Failing {
+        const char* member;
+        Result<bool, DecodingError> (*read)(NodeRef);
+        std::string description;
+    };
+    auto asDecimal = [](NodeRef n) { return decode<Decimal>(n).map([](Decimal) { return true; }); };
+    auto asInteger = [](NodeRef n) {
+        return decode<std::int64_t>(n).map([](std::int64_t) { return true; });
+    };
+    auto asJSON = [](NodeRef n) { return decode<JSON>(n).map([](JSON) { return true; }); };
+    for (const auto& row : {
+             Failing{"big", asDecimal,
+                     "Number 1e300 is beyond the range of a Decimal (38 digits, exponent "
+                     "-128..127)."},
+             Failing{"big", asInteger, "Parsed JSON number <1e300> does not fit in Int64."},
+             Failing{"long", asJSON,
+                     "Number " + forty +
+                         " is beyond the range of a Decimal (38 digits, exponent -128..127)."},
+         }) {
+        auto result = row.read(*root.find(row.member));
+        ASSERT_FALSE(result.ok()) << row.member;
+        EXPECT_EQ(result.error().kind, K::dataCorrupted);
+        EXPECT_EQ(result.error().context.debugDescription, row.description);
+    }
+    auto whole = decode<JSON>(root);
+    ASSERT_FALSE(whole.ok());
+    EXPECT_EQ(formatCodingPath(whole.error().context.codingPath), "big");
+
+    EXPECT_EQ(document->rawData(root.index()), R"({"big":1e300,"long":)" + forty + R"(,"ok":7})");
+    EXPECT_FALSE(decode<double>("1e400").ok());
 }
 
 TEST(Decoder, AttemptIsolatesAFailure) {

@@ -35,8 +35,12 @@ TEST(JSONReader, ReadsTheSixCases) {
 
 TEST(JSONReader, LaterDuplicateKeyWins) {
     JSON value = read(R"({"k": 1, "other": 2, "k": "second"})");
+    ASSERT_TRUE(value.isObject());
     EXPECT_EQ(value.asObject()->size(), 2u);
-    EXPECT_EQ(*value.asObject()->find("k")->asString(), "second");
+    const JSON* k = value.asObject()->find("k");
+    ASSERT_TRUE(k);
+    ASSERT_TRUE(k->isString());
+    EXPECT_EQ(*k->asString(), "second");
 }
 
 TEST(JSONReader, KindsAreNotConfused) {
@@ -57,6 +61,38 @@ TEST(JSONReader, UnescapesStrings) {
               "a\"b\\c/d\n\xC3\xA9\xF0\x9F\x98\x80");
 }
 
+// A lone surrogate escape cannot be UTF-8; refusing it would lose the whole response for one
+// character, so it reads as U+FFFD, in both readers, in values and in keys.
+TEST(JSONReader, LoneSurrogatesReadAsTheReplacementCharacter) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Row {
+        const char* text;
+        std::string expected;
+    };
+    for (const auto& row : {
+             Row{R"("\ud800")", replacement},
+             Row{R"("\udc00x")", replacement + "x"},
+             Row{R"("a\ud800\u0041")", "a" + replacement + "A"},
+             Row{R"("\ud800\ud83d\ude00")", replacement + "\xF0\x9F\x98\x80"},
+             Row{R"("\udbff\n\udfff")", replacement + "\n" + replacement},
+         }) {
+        auto tree = readJSON(row.text);
+        ASSERT_TRUE(tree.ok()) << row.text << ": " << tree.error().description();
+        EXPECT_EQ(*tree->asString(), row.expected) << row.text;
+        auto document = Document::parse(row.text);
+        ASSERT_TRUE(document.ok()) << row.text << ": " << document.error().description();
+        EXPECT_EQ(document->root().asString(), row.expected) << row.text;
+    }
+    const char* keyed = R"({"k\ud800": 1, "other": "\udc00"})";
+    auto tree = readJSON(keyed);
+    ASSERT_TRUE(tree.ok()) << tree.error().description();
+    EXPECT_TRUE(tree->asObject()->find("k" + replacement));
+    auto document = Document::parse(keyed);
+    ASSERT_TRUE(document.ok());
+    EXPECT_TRUE(document->root().find("k" + replacement));
+    EXPECT_EQ(document->root().find("other")->asString(), replacement);
+}
+
 TEST(JSONReader, KeepsDeepButAllowedNesting) {
     std::string text = std::string(maxJSONDepth, '[') + std::string(maxJSONDepth, ']');
     EXPECT_TRUE(readJSON(text).ok());
@@ -69,7 +105,7 @@ TEST(Document, HoldsTheSameValueAsTheTree) {
           R"("only text")", "-12.5e3", "true", " null ", R"([{"k": [[], {}]}])"}) {
         auto document = Document::parse(text);
         ASSERT_TRUE(document.ok()) << text;
-        EXPECT_EQ(document->root().toJSON(), read(text)) << text;
+        EXPECT_EQ(decode<JSON>(document->root()).value(), read(text)) << text;
     }
 }
 
@@ -93,7 +129,8 @@ TEST(Document, FindsMembersOfSmallAndLargeObjectsLaterDuplicateFirst) {
 struct BadInput {
     const char* name;
     std::string text;
-    std::string path;  // the coding path printed, where the fault is
+    std::string path;                  // the coding path printed, where the fault is
+    bool flatDocumentKeepsIt = false;  // a number beyond Decimal, for a reader of it to refuse
     friend void PrintTo(const BadInput& b, std::ostream* out) { *out << b.name; }
 };
 
@@ -109,6 +146,19 @@ TEST_P(JSONReaderRejects, WithADataCorruptedErrorAndItsPath) {
         EXPECT_EQ(formatCodingPath(result.error().context.codingPath), GetParam().path);
     }
     EXPECT_FALSE(result.error().context.debugDescription.empty());
+}
+
+TEST_P(JSONReaderRejects, AndSoDoesTheFlatDocument) {
+    auto document = Document::parse(GetParam().text);
+    if (GetParam().flatDocumentKeepsIt) {
+        EXPECT_TRUE(document.ok());
+        return;
+    }
+    ASSERT_FALSE(document.ok());
+    EXPECT_EQ(document.error().kind, DecodingError::Kind::dataCorrupted);
+    if (GetParam().path != anyPath) {
+        EXPECT_EQ(formatCodingPath(document.error().context.codingPath), GetParam().path);
+    }
 }
 
 std::string nested(int depth) {
@@ -127,14 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"BareDot", R"({"a": {"n": 1.}})", "a.n"},
         BadInput{"LettersInNumber", R"([0, 123abc])", "[1]"}, BadInput{"RootBadNumber", "01", ""},
         BadInput{"InvalidUTF8", "{\"a\": \"\xC3\x28\"}", ""},
-        BadInput{"LoneHighSurrogate", R"({"s": "\ud800"})", "s"},
-        BadInput{"LoneLowSurrogate", R"(["\udc00x"])", "[0]"},
         BadInput{"BadEscape", R"(["\x"])", "[0]"},
+        BadInput{"ShortUnicodeEscape", R"(["ab\u12"])", "[0]"},
+        BadInput{"BadEscapeAfterLoneSurrogate", R"(["\ud800\q"])", "[0]"},
         BadInput{"TooDeep", nested(maxJSONDepth + 1), anyPath},
         BadInput{"FarTooDeep", nested(1'000'000), anyPath},
         BadInput{"TooManyDigits", R"({"list": [{"n": 123456789012345678901234567890123456789}]})",
-                 "list[0].n"},
-        BadInput{"ExponentTooLarge", R"({"n": 1e200})", "n"},
+                 "list[0].n", true},
+        BadInput{"ExponentTooLarge", R"({"n": 1e200})", "n", true},
+        BadInput{"ControlCharacter", "[\"a\x01b\"]", anyPath},
+        BadInput{"DeepPath", R"({"a": [0, {"b": [1, 2, tru]}]})", "a[1].b[2]"},
         BadInput{"BadLiteral", R"([tru])", "[0]"}, BadInput{"NullTypo", R"([nulll])", "[0]"},
         BadInput{"SingleQuotes", R"({'a': 1})", ""}),
     [](const auto& info) { return info.param.name; });

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "Basalt/url/SafeURL.h"
 
 using namespace Basalt;
@@ -34,6 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
         Parse{"SpaceAndEscape", "https://example.com/a b%20c", "https://example.com/a%20b%2520c"},
         Parse{"NonASCII", QString::fromUtf8("https://example.com/\xC3\xA9t\xC3\xA9"),
               "https://example.com/%C3%A9t%C3%A9"},
+        // Not ASCII fails the strict parse, so the existing escape is encoded again.
+        Parse{"NonASCIIAndEscape", QString::fromUtf8("https://x.com/\xC3\xA9%20a"),
+              "https://x.com/%C3%A9%2520a"},
         Parse{"NumberSignEncoded", "https://example.com/a b#frag",
               "https://example.com/a%20b%23frag"},
         Parse{"Empty", "", std::nullopt}),
@@ -50,6 +56,32 @@ TEST(SafeURL, KeepsTheRawTextBesideTheAddress) {
     EXPECT_TRUE(SafeURL::fromRawValue("three word text"));
 }
 
+// The address is worked out when first asked for; copies, moves and threads all see the same.
+TEST(SafeURL, EveryCopyAndThreadSeesTheSameAddress) {
+    const QString text = QStringLiteral("https://example.com/a b?q=1");
+    const auto expected = unsafeString(text);
+    ASSERT_TRUE(expected);
+    SafeURL original(text);
+    SafeURL before = original;
+    EXPECT_EQ(original.url(), expected);
+    SafeURL after = original;
+    SafeURL moved = std::move(before);
+    EXPECT_EQ(moved.url(), expected);
+    EXPECT_EQ(after.url(), expected);
+    SafeURL assigned;
+    assigned = after;
+    EXPECT_EQ(assigned.url(), expected);
+    assigned = SafeURL(QStringLiteral("x y"));
+    EXPECT_EQ(assigned.url(), unsafeString("x y"));
+
+    SafeURL shared(text);
+    std::vector<std::optional<QUrl>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& slot : seen) threads.emplace_back([&shared, &slot] { slot = shared.url(); });
+    for (auto& thread : threads) thread.join();
+    for (const auto& url : seen) EXPECT_EQ(url, expected);
+}
+
 TEST(SafeURL, ReadsOnlyStringsAndNeverFailsOnBadAddresses) {
     auto number = decode<SafeURL>("42");
     ASSERT_FALSE(number.ok());
@@ -58,7 +90,8 @@ TEST(SafeURL, ReadsOnlyStringsAndNeverFailsOnBadAddresses) {
     auto words = decode<SafeURL>(R"("three word text")");
     ASSERT_TRUE(words.ok());
     EXPECT_EQ(words->rawValue(), "three word text");
-    EXPECT_EQ(words->url().has_value(), unsafeString("three word text").has_value());
+    ASSERT_TRUE(words->url());
+    EXPECT_EQ(words->url()->toString(QUrl::FullyEncoded), "three%20word%20text");
 }
 
 TEST(SafeURL, WritesItsRawValueAndReadsBackTheSame) {

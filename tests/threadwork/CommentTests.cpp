@@ -41,6 +41,27 @@ TEST(Comment, RepliesAsEmptyStringOrListing) {
     EXPECT_TRUE(nested->value()->replies[1].more());
 }
 
+// Nested records hand out slices of one written text: a reply's raw data lies inside its parent's,
+// so a deep thread costs its size once, not once per level.
+TEST(Comment, RawDataOfAReplyIsASliceOfItsParents) {
+    std::string reply = comment("");
+    std::string listing =
+        R"({"kind": "Listing", "data": {"children": [{"kind": "t1", "data": )" + reply + "}]}}";
+    auto parent = Basalt::decode<Comment>(comment("", listing.c_str()));
+    ASSERT_TRUE(parent.ok()) << parent.error().description();
+    ASSERT_TRUE(parent->value() && parent->value()->rawData);
+    ASSERT_EQ(parent->value()->replies.size(), 1u);
+    const auto* child = parent->value()->replies[0].value();
+    ASSERT_TRUE(child && child->rawData);
+
+    const std::string_view outer = parent->value()->rawData->view();
+    const std::string_view inner = child->rawData->view();
+    EXPECT_EQ(Basalt::readJSON(inner).value(), Basalt::readJSON(reply).value());
+    EXPECT_GE(inner.data(), outer.data());
+    EXPECT_LE(inner.data() + inner.size(), outer.data() + outer.size());
+    EXPECT_NE(outer.find(inner), std::string_view::npos);
+}
+
 TEST(Comment, AMalformedCommentFailsWithThePlaceholdersError) {
     std::string text = comment("");
     text.replace(text.find(R"("replies": "",)"), std::string(R"("replies": "",)").size(), "");
@@ -61,6 +82,32 @@ TEST(Comment, Validation) {
     EXPECT_EQ(
         Basalt::decode<Comment>(otherId)->validate()->debugDescription,
         R"(id (zz) does not match name (ThingId(type: comment (raw: 't1'), identifier: "c1")))");
+}
+
+// A problem anywhere down the tree fails the top comment's validation, at any depth.
+TEST(Comment, RepliesAreValidatedAllTheWayDown) {
+    auto repliesOf = [](const std::string& child) {
+        return R"({"kind": "Listing", "data": {"children": [{"kind": "t1", "data": )" + child +
+               "}]}}";
+    };
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string bad =
+        replaced(replaced(comment(""), R"("subreddit_id": "t5_x")", R"("subreddit_id": "t3_x")"),
+                 R"("permalink": "/r/x/c1")", R"("permalink": "/r/x/deep")");
+    std::string badMore = more("x", "t3_x", R"(["a"])", "t1_c1");
+    for (const std::string& culprit : {bad, badMore}) {
+        const std::string reply = comment("", repliesOf(culprit).c_str());
+        for (const std::string& top :
+             {comment("", repliesOf(culprit).c_str()), comment("", repliesOf(reply).c_str())}) {
+            auto decoded = Basalt::decode<Comment>(top);
+            ASSERT_TRUE(decoded.ok()) << decoded.error().description();
+            auto e = decoded->validate();
+            ASSERT_TRUE(e) << culprit;
+            EXPECT_EQ(e->context, culprit == bad ? "/r/x/deep" : "more");
+        }
+    }
 }
 
 TEST(CommentMore, Validation) {
@@ -85,7 +132,9 @@ TEST(CommentMore, Validation) {
         ASSERT_TRUE(node->more());
         auto e = node->validate();
         EXPECT_EQ(e ? e->debugDescription : "", row.description);
-        if (e) EXPECT_EQ(e->context, "more");
+        if (e) {
+            EXPECT_EQ(e->context, "more");
+        }
     }
 }
 

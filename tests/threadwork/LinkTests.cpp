@@ -52,8 +52,10 @@ std::string validationText(const Link& link) {
 
 TEST(Link, RecordedLinkReadsWithRawDataAndValidates) {
     Link link = linkWith({});
+    auto problem = link.validate();
+    EXPECT_FALSE(problem) << problem->localizedDescription();
     ASSERT_TRUE(link.rawData);
-    EXPECT_EQ(Basalt::readJSON(*link.rawData).value(), JSON(recordedLink()));
+    EXPECT_EQ(Basalt::readJSON(link.rawData->view()).value(), JSON(recordedLink()));
     EXPECT_EQ(link.name.type, ThingType::Case::link);
 }
 
@@ -118,6 +120,10 @@ TEST(Link, PreviewShape) {
     Link link = linkWith({{"preview", parse(empty)}});
     EXPECT_EQ(validationText(link), "got empty preview.image[0].resolutions");
     EXPECT_EQ(link.validate()->kind, ValidationError::Kind::inconsistency);
+    Link none = linkWith({{"preview", parse(R"({"enabled": true, "images": []})")}});
+    ASSERT_TRUE(none.validate());
+    EXPECT_EQ(none.validate()->kind, ValidationError::Kind::todo);
+    EXPECT_EQ(validationText(none), "got preview with 0 images");
 }
 
 TEST(Link, GalleryAgainstMetadata) {
@@ -160,13 +166,38 @@ TEST(Media, ChoosesByType) {
     ASSERT_TRUE(youtube.ok());
     ASSERT_TRUE(youtube->oembed());
     EXPECT_EQ(youtube->oembed()->provider_name, ProviderName::Case::youtube);
-    EXPECT_TRUE(media(R"("artist.bandcamp.com")")->oembed());
-    EXPECT_EQ(media(R"("bandcamp.com")")->unknown()->type, "bandcamp.com");
+    // An embed is a type that ends with "." and the domain; the bare domain is not one.
+    for (const char* type : {R"("artist.bandcamp.com")", R"(".bandcamp.com")"}) {
+        auto embed = media(type);
+        ASSERT_TRUE(embed.ok()) << type;
+        EXPECT_TRUE(embed->oembed()) << type;
+    }
+    for (const char* type : {"bandcamp.com", "xbandcamp.com", "bandcamp.com.example"}) {
+        auto other = media(("\"" + std::string(type) + "\"").c_str());
+        ASSERT_TRUE(other.ok()) << type;
+        ASSERT_TRUE(other->unknown()) << type;
+        EXPECT_EQ(other->unknown()->type, type);
+    }
     auto host = media(R"("i.imghost.example")");
     EXPECT_EQ(host->validate()->context, "media");
     EXPECT_EQ(host->validate()->debugDescription, "got unknown type 'i.imghost.example'");
-    // A type of the wrong kind counts as none: the hosted video is read.
-    EXPECT_FALSE(media("5").ok());
+}
+
+TEST(Media, ATypeOfTheWrongKindCountsAsNone) {
+    // No type to go by: the hosted video is read, and without one the media fails for it.
+    auto numeric = Basalt::decode<Media>(R"({"type": 5, "oembed": {}})");
+    ASSERT_FALSE(numeric.ok());
+    EXPECT_EQ(numeric.error().kind, Basalt::DecodingError::Kind::keyNotFound);
+    EXPECT_EQ(numeric.error().subject, "reddit_video");
+
+    auto video = Basalt::decode<Media>(R"({"type": 5, "reddit_video": {
+        "dash_url": "https://v.example/DASH.mpd", "hls_url": "https://v.example/HLS.m3u8",
+        "duration": 3, "fallback_url": "https://v.example/F.mp4", "is_gif": false,
+        "scrubber_media_url": "https://v.example/S.mp4", "transcoding_status": "completed",
+        "width": 640, "height": 360}})");
+    ASSERT_TRUE(video.ok()) << video.error().description();
+    ASSERT_TRUE(video->redditVideo());
+    EXPECT_EQ(video->redditVideo()->duration, 3);
 }
 
 TEST(Media, WrittenVideosAndEmbedsReadBackEqual) {

@@ -84,6 +84,43 @@ TEST(Listing, OneBadChildDoesNotLoseThePage) {
     EXPECT_TRUE(capture.lines()[0].message.ends_with("\nRaw data: {\"id\":\"broken\"}"));
 }
 
+// A number no Decimal holds, or a lone surrogate, in one child loses that child at most.
+TEST(Listing, OddNumbersAndLoneSurrogatesDoNotLoseThePage) {
+    auto child = [](std::string text, const char* from, const char* to) {
+        text.replace(text.find(from), std::string(from).size(), to);
+        return R"({"kind": "t5", "data": )" + text + "}";
+    };
+    const std::string plain = subreddit("t5_a");
+    const std::string children =
+        child(plain, R"("subscribers": 3)", R"("subscribers": 1e300)") + "," +
+        child(plain, R"("created_utc": 1.5)",
+              R"("created_utc": 1.1234567890123456789012345678901234567890)") +
+        "," + child(plain, R"("title": "t")", R"("title": "a\ud800b")") + "," +
+        R"({"kind": "t5", "data": )" + plain + "}";
+    Basalt::LogCapture capture;
+    auto listing = Basalt::decode<Listing<Subreddit>>(listingOf(children));
+    ASSERT_TRUE(listing.ok()) << listing.error().description();
+    ASSERT_EQ(listing->data.children.size(), 4u);
+
+    const auto* failure = listing->data.children[0].data.failure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(formatCodingPath(failure->error.context.codingPath),
+              "data.children[0].data.subscribers");
+    ASSERT_TRUE(failure->rawData);
+    EXPECT_NE(failure->rawData->view().find(R"("subscribers":1e300)"), std::string_view::npos);
+
+    const auto* precise = listing->data.children[1].data.value();
+    ASSERT_TRUE(precise);
+    EXPECT_DOUBLE_EQ(precise->created_utc, 1.1234567890123457);
+    const auto* replaced = listing->data.children[2].data.value();
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->title,
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_TRUE(listing->data.children[3].data.value());
+    EXPECT_EQ(extractElements(listing->data.children).size(), 3u);
+}
+
 TEST(Listing, EnvelopeErrorsFailThePage) {
     std::string good = std::string(R"({"kind": "t5", "data": )") + subreddit("t5_a") + "}";
     EXPECT_FALSE(
