@@ -5,8 +5,10 @@
 namespace Threadwork {
 
 const Basalt::Logger& threadworkLog() {
-    static const Basalt::Logger logger(TavrinConfig::bundleId, "Threadwork");
-    return logger;
+    // Never destroyed: a keyring write still finishing on its own thread when the program exits
+    // logs here after the static objects are gone.
+    static const Basalt::Logger* logger = new Basalt::Logger(TavrinConfig::bundleId, "Threadwork");
+    return *logger;
 }
 
 }  // namespace Threadwork
