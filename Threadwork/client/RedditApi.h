@@ -24,14 +24,13 @@
 
 namespace Threadwork {
 
-// Service addresses and identifiers; compiled in, and pointed at a fake service by tests.
+// Service addresses and identifiers. The program hands in its compiled-in ones; tests point a
+// client at a fake service.
 struct RedditApiConfiguration {
     std::string apiBaseUrl;  // OAuth API host, no path
     std::string webBaseUrl;  // authorisation page and token endpoint host
     std::string clientId;
-    std::string bundleId;  // keychain service
-
-    static RedditApiConfiguration compiled();
+    std::string bundleId;  // keychain service and the log's subsystem
 };
 
 // An operation's outcome from the HTTP layer's: `handle` turns the response into a result.
@@ -51,17 +50,17 @@ ApiSingle<R> settle(Basalt::Single<Http::DataResponse<T>, Basalt::Never> raw, F 
 // The client of the service's API: sign-in, the credential, and every operation.
 class RedditApi : public RedditApiServiceType, public std::enable_shared_from_this<RedditApi> {
 public:
-    static std::shared_ptr<RedditApi> create(
-        std::string userAgent, std::shared_ptr<Keychain> keychain,
-        RedditApiConfiguration configuration = RedditApiConfiguration::compiled());
+    static std::shared_ptr<RedditApi> create(std::string userAgent,
+                                             std::shared_ptr<Keychain> keychain,
+                                             RedditApiConfiguration configuration);
     // A new client on every call; there is no cached instance.
-    static std::shared_ptr<RedditApi> shared(
-        std::string userAgent, std::shared_ptr<Keychain> keychain,
-        RedditApiConfiguration configuration = RedditApiConfiguration::compiled());
+    static std::shared_ptr<RedditApi> shared(std::string userAgent,
+                                             std::shared_ptr<Keychain> keychain,
+                                             RedditApiConfiguration configuration);
     // Answers from built-in fixtures, without the network.
-    static std::shared_ptr<RedditApi> testData(
-        std::string userAgent, std::shared_ptr<Keychain> keychain,
-        RedditApiConfiguration configuration = RedditApiConfiguration::compiled());
+    static std::shared_ptr<RedditApi> testData(std::string userAgent,
+                                               std::shared_ptr<Keychain> keychain,
+                                               RedditApiConfiguration configuration);
 
     // Sign-in and the credential. The keyring is only ever touched off the calling thread:
     // loadCredential reads it (once) and tells, on the main thread, whether there is a
