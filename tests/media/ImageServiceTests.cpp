@@ -188,21 +188,22 @@ TEST_F(Images, CacheableBytesComeFromTheDiskCacheWithoutATransfer) {
     EXPECT_EQ(service.requests("/cached.png").size(), 1u);
 }
 
-// 6000 x 6000 pixels take 137 MiB decoded, above the limit (and below the image reader's own
-// default one, which would let it through).
+// A small file that declares a large picture: 3000 x 3000 pixels take 34 MiB decoded, above a
+// limit of 16 MiB (and far below the image reader's own default, which would let it through).
 TEST_F(Images, APictureNeedingMoreMemoryThanTheLimitIsInvalid) {
-    const QByteArray bomb = blackPng(6000, 6000);
-    ASSERT_LT(bomb.size(), 1024 * 1024);
+    ImageService strict(cache(), 16 * 1024 * 1024);
+    const QByteArray bomb = blackPng(3000, 3000);
+    ASSERT_LT(bomb.size(), 256 * 1024);
     service.on("/bomb.png", image(bomb));
-    auto outcome = load(address("/bomb.png"));
+    auto outcome = load(strict, address("/bomb.png"));
     ASSERT_FALSE(outcome.result.ok());
     EXPECT_EQ(outcome.result.error().kind, ImageError::Kind::invalid);
 
     // The same kind of file within the limit decodes.
-    service.on("/fine.png", image(blackPng(400, 300)));
-    auto fine = load(address("/fine.png"));
+    service.on("/fine.png", image(blackPng(1000, 1000)));
+    auto fine = load(strict, address("/fine.png"));
     ASSERT_TRUE(fine.result.ok());
-    EXPECT_EQ(fine.result->size(), QSize(400, 300));
+    EXPECT_EQ(fine.result->size(), QSize(1000, 1000));
 }
 
 TEST_F(Images, TestDataAddressesAreDrawnAtOnceWithoutARequest) {
