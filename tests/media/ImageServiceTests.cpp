@@ -3,6 +3,8 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -204,6 +206,55 @@ TEST_F(Images, APictureNeedingMoreMemoryThanTheLimitIsInvalid) {
     auto fine = load(strict, address("/fine.png"));
     ASSERT_TRUE(fine.result.ok());
     EXPECT_EQ(fine.result->size(), QSize(1000, 1000));
+}
+
+TEST_F(Images, DroppingTheSubscriptionAbortsTheTransfer) {
+    service.on("/slow.png", image(pngOf(smallPicture())).parked());
+    bool heard = false;
+    {
+        auto handle =
+            images.loadImage(address("/slow.png"))
+                .subscribeResult([&](Basalt::Result<QImage, ImageError>) { heard = true; });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return service.parkedCount() == 1; }));
+    }
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return service.disconnectedParkedCount() == 1; }));
+    service.releaseParked();
+    TestSupport::spin(50ms);
+    EXPECT_FALSE(heard);
+}
+
+// Noise does not compress: each of these takes about 20 KiB in the cache.
+QByteArray noisePng(int seed) {
+    QImage noise(90, 75, QImage::Format_RGB32);
+    std::uint32_t state = 2654435761u * std::uint32_t(seed + 1);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, state >> 8);
+        }
+    }
+    return pngOf(noise);
+}
+
+qint64 bytesUnder(const QString& directory) {
+    qint64 total = 0;
+    QDirIterator files(directory, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) total += QFileInfo(files.next()).size();
+    return total;
+}
+
+TEST_F(Images, TheDiskCacheKeepsToItsSize) {
+    constexpr qint64 cap = 100 * 1024;
+    ImageService small({cacheDir.path(), cap});
+    for (int i = 0; i < 12; ++i) {
+        const QString path = QString("/noise%1.png").arg(i);
+        service.on(path, image(noisePng(i), "max-age=3600"));
+        ASSERT_TRUE(load(small, address(path)).result.ok());
+    }
+    EXPECT_LE(bytesUnder(cacheDir.path()), cap + 32 * 1024);
+    // The oldest went to make room: asked again, it is fetched again.
+    ASSERT_TRUE(load(small, address("/noise0.png")).result.ok());
+    EXPECT_EQ(service.requests("/noise0.png").size(), 2u);
 }
 
 TEST_F(Images, TestDataAddressesAreDrawnAtOnceWithoutARequest) {
