@@ -64,6 +64,8 @@ ImageSingle ImageService::placeholder(const QUrl& url) const {
 ImageSingle ImageService::fetch(const QUrl& url) const {
     Threadwork::Http::HttpRequest request;
     request.url = url;
+    // Image hosts hand pictures on to other hosts; the request carries no credential.
+    request.followsRedirectsAcrossOrigins = true;
     // Decoded on the thread pool: never on the GUI thread, never on the network thread.
     auto transfer = session_->request(std::move(request)).responseData(Basalt::Scheduler::global());
     return ImageSingle([transfer, limit = allocationLimitBytes_](ImageSingle::Emitter out) {

@@ -140,6 +140,19 @@ TEST_F(Images, WhateverTheStatusTheBytesDecide) {
     EXPECT_EQ(picture.result->size(), QSize(3, 2));
 }
 
+TEST_F(Images, RedirectsToAnotherHostAreFollowed) {
+    TestSupport::FakeService otherHost;
+    otherHost.on("/moved.png", image(pngOf(smallPicture())));
+    service.on("/a.png",
+               Reply{302,
+                     {{"Location", QByteArray::fromStdString(otherHost.baseUrl()) + "/moved.png"}},
+                     {}});
+    auto outcome = load(address("/a.png"));
+    ASSERT_TRUE(outcome.result.ok()) << outcome.result.error().description();
+    EXPECT_EQ(outcome.result->size(), QSize(3, 2));
+    EXPECT_EQ(otherHost.requests("/moved.png").size(), 1u);
+}
+
 TEST_F(Images, BytesThatAreNoImageAreInvalid) {
     const Reply pages[] = {
         Reply{200, {{"Content-Type", "text/html"}}, "<html><body>Not here</body></html>"},

@@ -48,9 +48,11 @@ QNetworkRequest networkRequestOf(const HttpRequest& request) {
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
     networkRequest.setTransferTimeout(int(request.timeout.count()));
     // Redirects keep every header, the bearer token included, and a token request's body: only
-    // a redirect within the origin is followed; any other fails the request.
+    // a redirect within the origin is followed, unless the request says it carries nothing private.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::SameOriginRedirectPolicy);
+                                request.followsRedirectsAcrossOrigins
+                                    ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                    : QNetworkRequest::SameOriginRedirectPolicy);
     return networkRequest;
 }
 
