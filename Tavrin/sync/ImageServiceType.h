@@ -15,7 +15,8 @@ using ImageSingle = Basalt::Single<QImage, ImageError>;
 class ImageServiceType {
 public:
     virtual ~ImageServiceType() = default;
-    // One image for the address, delivered on the main thread.
+    // One image for the address, delivered on the main thread; a test-data address is drawn at
+    // once, on the subscribing thread.
     virtual ImageSingle loadImage(const QUrl& url) = 0;
 };
 
