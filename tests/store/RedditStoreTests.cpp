@@ -150,8 +150,12 @@ TEST(StoreFile, AFileDamagedWhileOpenFailsReadsWithAnErrorLine) {
     {
         // Another program scribbles over the file's pages.
         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(4096 * 4);
-        const std::string garbage(4096 * 40, '\x5a');
+        unsigned char header[18] = {};
+        file.read(reinterpret_cast<char*>(header), sizeof header);
+        const std::streamoff pageSize = (header[16] << 8) | header[17];
+        ASSERT_GE(pageSize, 512);
+        file.seekp(pageSize * 4);
+        const std::string garbage(std::size_t(pageSize) * 40, '\x5a');
         file.write(garbage.data(), std::streamsize(garbage.size()));
     }
     Basalt::LogCapture capture;

@@ -208,6 +208,12 @@ private:
     const Relationship& relationshipNamed(const ObjectID& object, std::string_view name) const;
     int entityNamed(const std::string& name) const;
     void insertRow(ObjectID object);
+    struct InsertPlan {
+        std::string sql;
+        std::vector<std::size_t> keyRelationships;  // to-ones whose key this entity's row holds
+    };
+    const InsertPlan& insertPlan(int entity);
+    std::vector<InsertPlan> insertPlans_;
     // Writes the changed columns that no other context changed since this one read them; the
     // others take the store's value (the store wins, property by property).
     struct StoreWon {

@@ -6,29 +6,38 @@
 
 namespace Tavrin::Graph {
 
-void Context::insertRow(ObjectID object) {
-    const auto& entity = schema_->entities[std::size_t(object.entity)];
-    const Registered& r = objects_.at(object);
+const Context::InsertPlan& Context::insertPlan(int entityIndex) {
+    if (insertPlans_.empty()) insertPlans_.resize(schema_->entities.size());
+    auto& plan = insertPlans_[std::size_t(entityIndex)];
+    if (!plan.sql.empty()) return plan;
+    const auto& entity = schema_->entities[std::size_t(entityIndex)];
     std::string names = "Z_PK";
     std::string marks = "?";
     for (const auto& a : entity.attributes) {
         names += ", " + columnName(a);
         marks += ", ?";
     }
-    std::vector<std::size_t> keyRelationships;
     for (std::size_t i = 0; i < entity.relationships.size(); ++i) {
         if (!ownsForeignKey(*schema_, entity, entity.relationships[i])) continue;
         names += ", " + foreignKeyColumn(entity.relationships[i]);
         marks += ", ?";
-        keyRelationships.push_back(i);
+        plan.keyRelationships.push_back(i);
     }
-    SQLite::Statement& insert =
-        statement("INSERT INTO " + tableName(entity) + " (" + names + ") VALUES (" + marks + ")");
+    plan.sql = "INSERT INTO " + tableName(entity) + " (" + names + ") VALUES (" + marks + ")";
+    return plan;
+}
+
+void Context::insertRow(ObjectID object) {
+    const auto& entity = schema_->entities[std::size_t(object.entity)];
+    const Registered& r = objects_.at(object);
+    const InsertPlan& plan = insertPlan(object.entity);
+    SQLite::Statement& insert = statement(plan.sql);
     int index = 1;
     insert.bind(index++, object.key);
+    // The row's values stay put until the insert has run: no copies of texts and raw data.
     for (std::size_t i = 0; i < entity.attributes.size(); ++i)
-        bindValue(insert, index++, r.values.attributes[i], entity.attributes[i].type);
-    for (std::size_t relationship : keyRelationships) {
+        bindValueInPlace(insert, index++, r.values.attributes[i], entity.attributes[i].type);
+    for (std::size_t relationship : plan.keyRelationships) {
         const auto& target = r.values.toOnes[relationship];
         if (target)
             insert.bind(index++, target->key);
@@ -72,7 +81,7 @@ void Context::updateRow(ObjectID object, std::set<std::string>& properties,
                 const Value& ours = r.values.attributes[i];
                 const AttributeType type = attribute->type;
                 bindings.push_back([&ours, type](SQLite::Statement& update, int at) {
-                    bindValue(update, at, ours, type);
+                    bindValueInPlace(update, at, ours, type);
                 });
             }
         } else {

@@ -17,6 +17,27 @@ std::vector<std::string> splitList(const std::string& stored) {
 
 }  // namespace
 
+void bindValueInPlace(SQLite::Statement& statement, int index, const Value& value,
+                      AttributeType type) {
+    if (isAbsent(value)) {
+        statement.bind(index);
+        return;
+    }
+    switch (type) {
+        case AttributeType::text:
+        case AttributeType::address:
+            statement.bindNoCopy(index, std::get<std::string>(value));
+            return;
+        case AttributeType::bytes: {
+            const auto& bytes = std::get<QByteArray>(value);
+            statement.bindNoCopy(index, bytes.constData(), int(bytes.size()));
+            return;
+        }
+        default:
+            bindValue(statement, index, value, type);
+    }
+}
+
 void bindValue(SQLite::Statement& statement, int index, const Value& value, AttributeType type) {
     if (isAbsent(value)) {
         statement.bind(index);

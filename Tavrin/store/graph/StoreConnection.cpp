@@ -17,9 +17,15 @@ Result<std::unique_ptr<StoreConnection>, StoreError> StoreConnection::open(const
         auto database =
             std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         database->setBusyTimeout(5000);
-        // The first statement reads the file header: a file that is not SQLite fails here.
+        // Rows carry raw data of a few kilobytes: larger pages keep them off long overflow
+        // chains. Takes effect only while the file is still empty.
+        database->exec("PRAGMA page_size=16384");
+        // The first statement that reads the file header: a file that is not SQLite fails here.
         database->exec("PRAGMA journal_mode=WAL");
         database->exec("PRAGMA synchronous=NORMAL");
+        // A comment thread's save writes megabytes: a cache that holds it spares re-reading
+        // pages spilled mid-transaction.
+        database->exec("PRAGMA cache_size=-16384");
         database->exec("PRAGMA foreign_keys=OFF");
         connection.reset(new StoreConnection(std::move(database)));
     } catch (const std::exception& error) {
