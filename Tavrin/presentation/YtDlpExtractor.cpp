@@ -28,9 +28,9 @@ YoutubeExtractionError errorOf(Kind kind, std::string detail) {
 std::string lastLine(const std::string& text) {
     const auto end = text.find_last_not_of(" \t\r\n");
     if (end == std::string::npos) return {};
-    const auto start = text.find_last_of('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1,
-                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+    const auto newline = text.find_last_of('\n', end);
+    const auto start = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(start, end - start + 1);
 }
 
 // One run of the program. Lives on the home thread: every member is touched there only.
