@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace Tavrin;
 using TestSupport::dumpStyledText;
 
@@ -202,6 +206,27 @@ TEST(MarkdownRenderer, HostileInputRendersWithoutLosingItsText) {
         StyledText text = renderer().renderOrPlainText(input);
         EXPECT_FALSE(text.isEmpty()) << input.left(40).toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// cmark-gfm switches the extensions' special characters on and off in a table shared by the
+// whole process for each parse; parses on other threads must not switch them off under one.
+TEST(MarkdownRenderer, RendersTheSameOnManyThreadsAtOnce) {
+    const QString markdown = QStringLiteral("a ~~struck~~ b\n\n| x | y |\n|---|---|\n| 1 | 2 |");
+    const StyledText expected = renderer().render(markdown).value();
+    std::atomic<int> different{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            MarkdownRenderer local = renderer();
+            for (int i = 0; i < 3000; ++i)
+                if (local.render(markdown).value() != expected) ++different;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(different, 0);
 }
 
 }  // namespace
