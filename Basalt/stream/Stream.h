@@ -1,10 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -178,6 +180,15 @@ public:
         });
     }
 
+    // transform: T -> Stream<U>; only the inner stream of the latest value passes values, and
+    // each new value cancels the inner subscription before it. Unlike flatMap, a long-lived
+    // outer stream keeps one inner subscription, not one per value it ever sent.
+    template <typename F>
+    auto flatMapLatest(F transform) const;
+
+    // Passes a value once the interval has gone by on the scheduler without a newer one.
+    Stream debounce(std::chrono::milliseconds interval, SchedulerPtr scheduler) const;
+
     static Stream just(T value) {
         return Stream([value = std::move(value)](Emitter out) { out.send(value); });
     }
@@ -231,6 +242,121 @@ Stream<T> Stream<T>::throttle(std::chrono::milliseconds interval, SchedulerPtr s
                 }
                 if (latest || !window->pending) window->pending = v;
             });
+        }));
+    });
+}
+
+template <typename T>
+template <typename F>
+auto Stream<T>::flatMapLatest(F transform) const {
+    using U = typename std::invoke_result_t<F, const T&>::Value;
+    auto upstream = *this;
+    return Stream<U>([upstream, transform](StreamEmitter<U> out) {
+        struct Latest {
+            std::mutex mutex;
+            std::uint64_t generation = 0;
+            bool ended = false;
+            Cancellable inner;
+        };
+        auto latest = std::make_shared<Latest>();
+        out.onCancel([latest] {
+            Cancellable inner;
+            {
+                std::lock_guard lock(latest->mutex);
+                latest->ended = true;
+                inner = std::move(latest->inner);
+            }
+        });
+        out.hold(upstream.subscribe([out, transform, latest](const T& v) {
+            std::uint64_t generation;
+            Cancellable previous;
+            {
+                std::lock_guard lock(latest->mutex);
+                if (latest->ended) return;
+                generation = ++latest->generation;
+                previous = std::move(latest->inner);
+            }
+            // Cancelled before the next inner starts, outside the lock: cancelling may run
+            // arbitrary producer code.
+            previous.cancel();
+            Cancellable inner = transform(v).subscribe([out, latest, generation](const U& u) {
+                {
+                    std::lock_guard lock(latest->mutex);
+                    if (latest->generation != generation) return;
+                }
+                out.send(u);
+            });
+            std::lock_guard lock(latest->mutex);
+            // A newer value or a cancellation that came while subscribing wins; the handle
+            // is then dropped (and cancelled) by this scope.
+            if (!latest->ended && latest->generation == generation)
+                latest->inner = std::move(inner);
+        }));
+    });
+}
+
+// The values of the latest inner stream; each new inner stream ends the one before it.
+template <typename U>
+Stream<U> switchToLatest(const Stream<Stream<U>>& streams) {
+    return streams.flatMapLatest([](const Stream<U>& inner) { return inner; });
+}
+
+template <typename T>
+Stream<T> Stream<T>::debounce(std::chrono::milliseconds interval, SchedulerPtr scheduler) const {
+    auto upstream = *this;
+    return Stream([upstream, interval, scheduler](Emitter out) {
+        using Clock = std::chrono::steady_clock;
+        // One timer at most: when it fires early (a value came meanwhile) it is set again for
+        // the rest of the quiet interval.
+        struct Quiet {
+            std::mutex mutex;
+            std::optional<T> pending;
+            Clock::time_point lastArrival;
+            bool timerSet = false;
+            std::optional<std::thread::id> arming;  // the thread inside scheduleAfter
+        };
+        auto quiet = std::make_shared<Quiet>();
+        auto fire = std::make_shared<std::function<void()>>();
+        auto arm = [quiet, scheduler](std::chrono::milliseconds delay,
+                                      std::shared_ptr<std::function<void()>> timer) {
+            {
+                std::lock_guard lock(quiet->mutex);
+                quiet->arming = std::this_thread::get_id();
+            }
+            scheduler->scheduleAfter(delay, [timer] { (*timer)(); });
+            std::lock_guard lock(quiet->mutex);
+            quiet->arming.reset();
+        };
+        *fire = [quiet, out, interval, arm, weakFire = std::weak_ptr(fire)] {
+            if (out.isCancelled()) return;
+            std::optional<T> value;
+            {
+                std::unique_lock lock(quiet->mutex);
+                auto waited = Clock::now() - quiet->lastArrival;
+                // A scheduler without timers runs this at once, inside scheduleAfter: deliver
+                // then rather than set the timer again and again.
+                bool synchronous = quiet->arming == std::this_thread::get_id();
+                if (waited < interval && !synchronous) {
+                    auto self = weakFire.lock();
+                    if (!self) return;
+                    lock.unlock();
+                    arm(std::chrono::ceil<std::chrono::milliseconds>(interval - waited), self);
+                    return;
+                }
+                quiet->timerSet = false;
+                value.swap(quiet->pending);
+            }
+            if (value) out.send(*value);
+        };
+        out.hold(upstream.subscribe([quiet, fire, arm, interval](const T& v) {
+            {
+                std::lock_guard lock(quiet->mutex);
+                quiet->pending = v;
+                quiet->lastArrival = Clock::now();
+                if (quiet->timerSet) return;
+                quiet->timerSet = true;
+            }
+            arm(interval, fire);
         }));
     });
 }

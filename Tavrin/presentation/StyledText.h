@@ -21,7 +21,8 @@ struct TextStyle {
     QString fontFamily;  // empty: the system font
     ColorRole color = ColorRole::text;
     std::optional<ColorRole> background;
-    QString link;  // an address the run opens, empty when none
+    QString link;       // an address the run opens, empty when none
+    QString linkTitle;  // shown when the pointer rests on the link
 
     bool operator==(const TextStyle&) const = default;
 };
@@ -50,7 +51,19 @@ struct ParagraphStyle {
     double spacingBelow = 0;
     double indent = 0;  // points from the left edge, stripes and prefixes included
     bool tableHeader = false;
-    std::vector<double> tableColumnWidths;  // in characters, for table rows
+    std::vector<double> tableColumnWidths;  // in characters, for table rows (cells end at tabs)
+
+    // Drawn by the widgets around the text: the list prefix in its own style with a gap after
+    // it, the box behind code blocks, one stripe per quote level, the rule of a break.
+    TextStyle listPrefixStyle;
+    double listPrefixSpacing = 0;
+    std::optional<ColorRole> background;
+    double backgroundInset = 0;
+    ColorRole stripeColor = ColorRole::secondaryLabel;
+    double stripeThickness = 0;
+    double stripeSpacing = 0;
+    ColorRole ruleColor = ColorRole::tertiaryLabel;
+    double ruleThickness = 0;
 
     bool operator==(const ParagraphStyle&) const = default;
 };

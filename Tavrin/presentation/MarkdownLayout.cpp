@@ -1,0 +1,360 @@
+#include "Tavrin/presentation/MarkdownLayout.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <cstring>
+#include <memory>
+
+namespace Tavrin {
+namespace {
+
+const QChar lineSeparator(0x2028);
+
+QString literal(cmark_node* node) {
+    const char* text = cmark_node_get_literal(node);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// Lines of a code or HTML block inside one paragraph, without the final newline.
+QString blockLines(QString text) {
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    text.replace(QLatin1Char('\n'), lineSeparator);
+    return text;
+}
+
+// The characters a node shows, for table column widths.
+qsizetype visibleLength(cmark_node* node) {
+    qsizetype length = 0;
+    std::unique_ptr<cmark_iter, void (*)(cmark_iter*)> iter(cmark_iter_new(node), cmark_iter_free);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
+        if (event != CMARK_EVENT_ENTER) continue;
+        cmark_node* current = cmark_iter_get_node(iter.get());
+        switch (cmark_node_get_type(current)) {
+            case CMARK_NODE_TEXT:
+            case CMARK_NODE_CODE:
+            case CMARK_NODE_HTML_INLINE:
+                length += literal(current).size();
+                break;
+            case CMARK_NODE_SOFTBREAK:
+                length += 1;
+                break;
+            default:
+                break;
+        }
+    }
+    return length;
+}
+
+std::vector<double> columnWidths(cmark_node* table) {
+    std::vector<double> widths(cmark_gfm_extensions_get_table_columns(table), 0);
+    for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
+        std::size_t column = 0;
+        for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
+            if (column >= widths.size()) widths.push_back(0);
+            widths[column] = std::max(widths[column], double(visibleLength(cell)));
+            ++column;
+        }
+    }
+    return widths;
+}
+
+bool is(const char* type, const char* name) {
+    return type && std::strcmp(type, name) == 0;
+}
+
+}  // namespace
+
+Basalt::Result<StyledText, MarkdownError> MarkdownLayout::lay(cmark_node* root) {
+    std::unique_ptr<cmark_iter, void (*)(cmark_iter*)> iter(cmark_iter_new(root), cmark_iter_free);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
+        cmark_node* node = cmark_iter_get_node(iter.get());
+        if (event == CMARK_EVENT_ENTER) {
+            if (!enter(node))
+                return Basalt::fail(
+                    MarkdownError{QStringLiteral("quotes and lists nested deeper than %1 levels")
+                                      .arg(MarkdownRenderer::maximumNesting)});
+        } else if (event == CMARK_EVENT_EXIT) {
+            leave(node);
+        }
+    }
+    endParagraph();
+    StyledText text;
+    for (auto& paragraph : paragraphs_) text.appendParagraph(std::move(paragraph));
+    return text;
+}
+
+bool MarkdownLayout::enter(cmark_node* node) {
+    const auto& c = configuration_;
+    switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_DOCUMENT:
+            break;
+        case CMARK_NODE_BLOCK_QUOTE:
+            flushPendingPrefix();
+            ++quoteDepth_;
+            break;
+        case CMARK_NODE_LIST:
+            flushPendingPrefix();
+            lists_.push_back(
+                List{cmark_node_get_list_type(node) == CMARK_ORDERED_LIST,
+                     cmark_node_get_list_start(node),
+                     cmark_node_get_list_delim(node) == CMARK_PAREN_DELIM ? ')' : '.'});
+            break;
+        case CMARK_NODE_ITEM:
+            endParagraph();
+            pendingPrefix_ = nextListPrefix();
+            break;
+        case CMARK_NODE_PARAGRAPH:
+            beginParagraph(BlockKind::body, c.body);
+            break;
+        case CMARK_NODE_HEADING: {
+            int level = std::clamp(cmark_node_get_heading_level(node), 1, 6);
+            beginParagraph(BlockKind::heading, c.headings[std::size_t(level - 1)]);
+            paragraph_->style.headingLevel = level;
+            break;
+        }
+        case CMARK_NODE_CODE_BLOCK:
+            emitLeaf(BlockKind::codeBlock, literal(node), c.code);
+            break;
+        case CMARK_NODE_HTML_BLOCK:
+            emitLeaf(BlockKind::body, literal(node), c.body);
+            break;
+        case CMARK_NODE_THEMATIC_BREAK:
+            emitLeaf(BlockKind::thematicBreak, QString(), c.body);
+            break;
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_HTML_INLINE:
+            appendText(literal(node), currentStyle());
+            break;
+        case CMARK_NODE_SOFTBREAK:
+            appendText(QStringLiteral(" "), currentStyle());
+            break;
+        case CMARK_NODE_LINEBREAK:
+            appendText(QString(lineSeparator), currentStyle());
+            break;
+        case CMARK_NODE_CODE: {
+            TextStyle style = currentStyle();
+            style.fontFamily = c.code.fontFamily;
+            style.background = c.codeBlockBackground;
+            if (style.link.isEmpty()) style.color = blockStyle(c.code).color;
+            appendText(literal(node), style);
+            break;
+        }
+        case CMARK_NODE_EMPH: {
+            TextStyle style = currentStyle();
+            style.italic = true;
+            pushStyle(style);
+            break;
+        }
+        case CMARK_NODE_STRONG: {
+            TextStyle style = currentStyle();
+            style.weight = FontWeight::bold;
+            pushStyle(style);
+            break;
+        }
+        case CMARK_NODE_LINK:
+        case CMARK_NODE_IMAGE: {
+            TextStyle style = currentStyle();
+            const char* url = cmark_node_get_url(node);
+            const char* title = cmark_node_get_title(node);
+            style.link = url ? QString::fromUtf8(url) : QString();
+            style.linkTitle = title ? QString::fromUtf8(title) : QString();
+            style.color = c.linkColor;
+            pushStyle(style);
+            linkStarts_.push_back(textLength_);
+            break;
+        }
+        default:
+            enterExtension(node, cmark_node_get_type_string(node));
+            break;
+    }
+    return quoteDepth_ + int(lists_.size()) <= MarkdownRenderer::maximumNesting;
+}
+
+void MarkdownLayout::leave(cmark_node* node) {
+    switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_BLOCK_QUOTE:
+            endParagraph();
+            --quoteDepth_;
+            break;
+        case CMARK_NODE_LIST:
+            endParagraph();
+            lists_.pop_back();
+            if (lists_.empty() && !paragraphs_.empty())
+                paragraphs_.back().style.spacingBelow = configuration_.listItemSpacingBelow;
+            break;
+        case CMARK_NODE_ITEM:
+            flushPendingPrefix();
+            break;
+        case CMARK_NODE_PARAGRAPH:
+        case CMARK_NODE_HEADING:
+            endParagraph();
+            break;
+        case CMARK_NODE_EMPH:
+        case CMARK_NODE_STRONG:
+            popStyle();
+            break;
+        case CMARK_NODE_LINK:
+        case CMARK_NODE_IMAGE: {
+            // A link or picture without text shows its address, so there is something to click.
+            bool described = textLength_ > linkStarts_.back();
+            linkStarts_.pop_back();
+            if (!described) appendText(currentStyle().link, currentStyle());
+            popStyle();
+            break;
+        }
+        default:
+            leaveExtension(cmark_node_get_type_string(node));
+            break;
+    }
+}
+
+void MarkdownLayout::enterExtension(cmark_node* node, const char* type) {
+    if (is(type, "strikethrough")) {
+        TextStyle style = currentStyle();
+        style.strikethrough = true;
+        pushStyle(style);
+    } else if (is(type, "table")) {
+        endParagraph();
+        table_ = Table{columnWidths(node), 0, 0};
+    } else if (is(type, "table_header") || is(type, "table_row")) {
+        bool header =
+            is(type, "table_header") || cmark_gfm_extensions_get_table_row_is_header(node);
+        TextStyle style = configuration_.body;
+        if (header) style.weight = FontWeight::bold;
+        beginParagraph(BlockKind::tableRow, style);
+        paragraph_->style.tableHeader = header;
+        if (table_) {
+            paragraph_->style.tableColumnWidths = table_->columnWidths;
+            table_->cell = 0;
+            ++table_->rows;
+        }
+    } else if (is(type, "table_cell")) {
+        if (table_ && table_->cell++ > 0) {
+            TextStyle separator = styles_.front();
+            appendText(QStringLiteral("\t"), separator);
+        }
+    }
+}
+
+void MarkdownLayout::leaveExtension(const char* type) {
+    if (is(type, "strikethrough")) {
+        popStyle();
+    } else if (is(type, "table")) {
+        endParagraph();
+        table_.reset();
+    } else if (is(type, "table_header") || is(type, "table_row")) {
+        endParagraph();
+    }
+}
+
+TextStyle MarkdownLayout::blockStyle(TextStyle style) const {
+    if (quoteDepth_ > 0) style.color = configuration_.blockQuoteTextColor;
+    return style;
+}
+
+void MarkdownLayout::beginParagraph(BlockKind kind, TextStyle style) {
+    endParagraph();
+    const auto& c = configuration_;
+    ParagraphStyle paragraph;
+    paragraph.kind = kind;
+    paragraph.quoteDepth = quoteDepth_;
+    paragraph.listDepth = int(lists_.size());
+    if (quoteDepth_ > 0) {
+        paragraph.stripeColor = c.blockQuoteStripeColor;
+        paragraph.stripeThickness = c.blockQuoteStripeThickness;
+        paragraph.stripeSpacing = c.blockQuoteStripeSpacing;
+    }
+    // The prefix column fits the widest number and its delimiter in digits of the prefix font.
+    const double prefixWidth =
+        (c.listItemPrefixWidestDigits + 1) * 0.6 * c.listItemPrefix.pointSize;
+    paragraph.indent = quoteDepth_ * (c.blockQuoteStripeThickness + c.blockQuoteStripeSpacing) +
+                       double(lists_.size()) * (prefixWidth + c.listItemPrefixSpacing);
+
+    const bool first = paragraphs_.empty();
+    switch (kind) {
+        case BlockKind::heading:
+            paragraph.spacingAbove = first ? 0 : c.headingSpacingAbove;
+            paragraph.spacingBelow = c.headingSpacingBelow;
+            break;
+        case BlockKind::codeBlock:
+            paragraph.spacingAbove = first ? 0 : c.codeBlockSpacing;
+            paragraph.spacingBelow = c.codeBlockSpacing;
+            paragraph.background = c.codeBlockBackground;
+            paragraph.backgroundInset = c.codeBlockInset;
+            break;
+        case BlockKind::thematicBreak:
+            paragraph.spacingAbove = first ? 0 : c.blockSpacing;
+            paragraph.ruleColor = c.thematicBreakColor;
+            paragraph.ruleThickness = c.thematicBreakThickness;
+            paragraph.indent += c.thematicBreakIndentation;
+            break;
+        case BlockKind::tableRow:
+            // Rows of one table sit together.
+            paragraph.spacingAbove = first || (table_ && table_->rows > 0) ? 0 : c.blockSpacing;
+            break;
+        case BlockKind::body:
+            paragraph.spacingAbove = first ? 0 : c.blockSpacing;
+            break;
+    }
+    if (pendingPrefix_) {
+        paragraph.listPrefix = *pendingPrefix_;
+        paragraph.listPrefixStyle = c.listItemPrefix;
+        paragraph.listPrefixSpacing = c.listItemPrefixSpacing;
+        paragraph.spacingAbove = first ? 0 : c.listItemSpacingAbove;
+        pendingPrefix_.reset();
+    }
+    paragraph_ = StyledParagraph{std::move(paragraph), {}};
+    styles_.assign(1, blockStyle(std::move(style)));
+}
+
+void MarkdownLayout::endParagraph() {
+    if (!paragraph_) return;
+    paragraphs_.push_back(std::move(*paragraph_));
+    paragraph_.reset();
+}
+
+// A list item that starts with something other than a paragraph (another list, a quote) or
+// holds nothing still shows its prefix, on a line of its own.
+void MarkdownLayout::flushPendingPrefix() {
+    endParagraph();
+    if (!pendingPrefix_) return;
+    beginParagraph(BlockKind::body, configuration_.body);
+    endParagraph();
+}
+
+void MarkdownLayout::emitLeaf(BlockKind kind, const QString& text, TextStyle style) {
+    beginParagraph(kind, style);
+    if (!text.isEmpty()) appendText(blockLines(text), currentStyle());
+    endParagraph();
+}
+
+void MarkdownLayout::appendText(const QString& text, const TextStyle& style) {
+    if (text.isEmpty()) return;
+    if (!paragraph_) beginParagraph(BlockKind::body, configuration_.body);
+    textLength_ += text.size();
+    auto& runs = paragraph_->runs;
+    if (!runs.empty() && !runs.back().isIcon() && runs.back().style == style) {
+        runs.back().text += text;
+        return;
+    }
+    runs.push_back(StyledRun{text, style, {}});
+}
+
+void MarkdownLayout::popStyle() {
+    // The block's own style stays at the bottom whatever the tree looks like.
+    if (styles_.size() > 1) styles_.pop_back();
+}
+
+QString MarkdownLayout::nextListPrefix() {
+    if (lists_.empty()) return QStringLiteral("•");
+    List& list = lists_.back();
+    if (list.ordered) return QString::number(list.next++) + QLatin1Char(list.delimiter);
+    static const QString bullets[] = {QStringLiteral("•"), QStringLiteral("◦"),
+                                      QStringLiteral("▪")};
+    return bullets[std::min<std::size_t>(lists_.size() - 1, 2)];
+}
+
+}  // namespace Tavrin

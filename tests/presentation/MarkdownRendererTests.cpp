@@ -1,0 +1,232 @@
+#include "Tavrin/presentation/MarkdownRenderer.h"
+
+#include "StyledTextDump.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace Tavrin;
+using TestSupport::dumpStyledText;
+
+namespace {
+
+// Base 13 points and the system font for code, so the expected sizes do not depend on the
+// machine's fonts.
+MarkdownRenderer renderer(double adjustment = 0) {
+    return MarkdownRenderer(markdownStylingConfiguration(SystemFonts{13, {}}, adjustment));
+}
+
+QString rendered(const QString& markdown) {
+    auto text = renderer().render(markdown);
+    if (!text) return QStringLiteral("error: ") + text.error().message;
+    return dumpStyledText(*text);
+}
+
+struct Case {
+    const char* name;
+    const char* markdown;
+    const char* expected;
+};
+
+class MarkdownRendering : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MarkdownRendering, LaysOutTheConstruct) {
+    EXPECT_EQ(rendered(QString::fromUtf8(GetParam().markdown)).toStdString(), GetParam().expected);
+}
+
+const Case cases[] = {
+    {"Headings", "# One\n## Two\n### Three\n###### Six\nbody",
+     "heading level=1 below=3.25\n"
+     "    \"One\" 24 controlText\n"
+     "heading level=2 above=9.75 below=3.25\n"
+     "    \"Two\" 20 controlText\n"
+     "heading level=3 above=9.75 below=3.25\n"
+     "    \"Three\" 16 controlText\n"
+     "heading level=6 above=9.75 below=3.25\n"
+     "    \"Six\" 16 controlText\n"
+     "body above=6.5\n"
+     "    \"body\" 13 controlText\n"},
+    {"Emphasis", "a *b* **c** ~~d~~ `e` ***f***",
+     "body\n"
+     "    \"a \" 13 controlText\n"
+     "    \"b\" 13 italic controlText\n"
+     "    \" \" 13 controlText\n"
+     "    \"c\" 13 bold controlText\n"
+     "    \" \" 13 controlText\n"
+     "    \"d\" 13 strikethrough controlText\n"
+     "    \" \" 13 controlText\n"
+     "    \"e\" 13 controlText on codeBackground\n"
+     "    \" \" 13 controlText\n"
+     "    \"f\" 13 bold italic controlText\n"},
+    {"LinksAndImages",
+     "[site](https://example.com/a) and ![a cat](https://i.example/c.png) "
+     "![](https://i.example/d.png)",
+     "body\n"
+     "    \"site\" 13 link link=https://example.com/a\n"
+     "    \" and \" 13 controlText\n"
+     "    \"a cat\" 13 link link=https://i.example/c.png\n"
+     "    \" \" 13 controlText\n"
+     "    \"https://i.example/d.png\" 13 link link=https://i.example/d.png\n"},
+    {"LinksWithoutTextShowTheirAddressAndTitles", "[](/r/a \"hover\") [b](/b 'tip')",
+     "body\n"
+     "    \"/r/a\" 13 link link=/r/a title=\"hover\"\n"
+     "    \" \" 13 controlText\n"
+     "    \"b\" 13 link link=/b title=\"tip\"\n"},
+    {"CodeInALink", "[`x`](https://e.example)",
+     "body\n"
+     "    \"x\" 13 link on codeBackground link=https://e.example\n"},
+    {"BreaksInsideAParagraph", "one\ntwo  \nthree\\\nfour",
+     "body\n"
+     "    \"one two⏎three⏎four\" 13 controlText\n"},
+    {"NestedQuotes", "> outer\n>> inner *em*\n\nafter",
+     "body quote=1 stripe=secondaryLabel/2/8 indent=10\n"
+     "    \"outer\" 13 secondaryLabel\n"
+     "body quote=2 stripe=secondaryLabel/2/8 above=6.5 indent=20\n"
+     "    \"inner \" 13 secondaryLabel\n"
+     "    \"em\" 13 italic secondaryLabel\n"
+     "body above=6.5\n"
+     "    \"after\" 13 controlText\n"},
+    {"NestedLists", "- a\n  1. b\n  2. c\n     - d\n- e\n\nafter",
+     "body list=1 prefix=\"•\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 indent=31.4\n"
+     "    \"a\" 13 controlText\n"
+     "body list=2 prefix=\"1.\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 above=4 "
+     "indent=62.8\n"
+     "    \"b\" 13 controlText\n"
+     "body list=2 prefix=\"2.\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 above=4 "
+     "indent=62.8\n"
+     "    \"c\" 13 controlText\n"
+     "body list=3 prefix=\"▪\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 above=4 "
+     "indent=94.2\n"
+     "    \"d\" 13 controlText\n"
+     "body list=1 prefix=\"•\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 above=4 "
+     "below=8 indent=31.4\n"
+     "    \"e\" 13 controlText\n"
+     "body above=6.5\n"
+     "    \"after\" 13 controlText\n"},
+    {"OrderedListStartAndDelimiter", "7) seven\n8) eight",
+     "body list=1 prefix=\"7)\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 indent=31.4\n"
+     "    \"seven\" 13 controlText\n"
+     "body list=1 prefix=\"8)\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 above=4 "
+     "below=8 indent=31.4\n"
+     "    \"eight\" 13 controlText\n"},
+    {"EmptyItemsAndItemsOpeningWithAList", "- \n- - inner",
+     "body list=1 prefix=\"•\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 indent=31.4\n"
+     "body list=1 prefix=\"•\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 above=4 "
+     "indent=31.4\n"
+     "body list=2 prefix=\"◦\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 above=4 "
+     "below=8 indent=62.8\n"
+     "    \"inner\" 13 controlText\n"},
+    {"CodeBlocks", "text\n\n    indented\n      more\n\n```c\nint x;\n```",
+     "body\n"
+     "    \"text\" 13 controlText\n"
+     "codeBlock above=8 below=8 background=codeBackground inset=8\n"
+     "    \"indented⏎  more\" 13 controlText\n"
+     "codeBlock above=8 below=8 background=codeBackground inset=8\n"
+     "    \"int x;\" 13 controlText\n"},
+    {"Table", "| Name | Count |\n|:-----|------:|\n| **apples** | 12 |\n| kiwi | 3 |",
+     "tableRow header columns=6,5\n"
+     "    \"Name⇥Count\" 13 bold controlText\n"
+     "tableRow columns=6,5\n"
+     "    \"apples\" 13 bold controlText\n"
+     "    \"⇥12\" 13 controlText\n"
+     "tableRow columns=6,5\n"
+     "    \"kiwi⇥3\" 13 controlText\n"},
+    {"ThematicBreak", "above\n\n---\n\nbelow",
+     "body\n"
+     "    \"above\" 13 controlText\n"
+     "thematicBreak above=6.5 rule=tertiaryLabel/1\n"
+     "body above=6.5\n"
+     "    \"below\" 13 controlText\n"},
+    {"HtmlIsShownAsText", "a <b>bold</b> <script>alert(1)</script>\n\n<div>\nblock\n</div>",
+     "body\n"
+     "    \"a <b>bold</b> <script>alert(1)</script>\" 13 controlText\n"
+     "body above=6.5\n"
+     "    \"<div>⏎block⏎</div>\" 13 controlText\n"},
+    {"EntitiesAndEscapes", "&amp; &lt;3 \\*not em\\* &#x41;",
+     "body\n"
+     "    \"& <3 *not em* A\" 13 controlText\n"},
+    {"Empty", "", "\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Constructs, MarkdownRendering, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MarkdownRenderer, TheAdjustmentScalesTextButNotListPrefixes) {
+    auto text = renderer(4).render(QStringLiteral("# h\n\n1. item"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(dumpStyledText(*text).toStdString(),
+              "heading level=1 below=4.25\n"
+              "    \"h\" 28 controlText\n"
+              "body list=1 prefix=\"1.\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 "
+              "above=4 below=8 indent=31.4\n"
+              "    \"item\" 17 controlText\n");
+}
+
+TEST(MarkdownRenderer, CodeUsesTheConfiguredFamily) {
+    MarkdownRenderer withMenlo(markdownStylingConfiguration(SystemFonts{13, "menlo"}, 0));
+    auto text = withMenlo.render(QStringLiteral("`a`\n\n    b"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->paragraphs()[0].runs[0].style.fontFamily, "menlo");
+    EXPECT_EQ(text->paragraphs()[1].runs[0].style.fontFamily, "menlo");
+}
+
+TEST(MarkdownRenderer, NestingBeyondTheLimitFailsAndFallsBackToThePlainText) {
+    const int limit = MarkdownRenderer::maximumNesting;
+    QString withinLimit = QString(limit, QLatin1Char('>')) + QStringLiteral(" deep");
+    auto fine = renderer().render(withinLimit);
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(fine->paragraphs().back().style.quoteDepth, limit);
+
+    QString tooDeep = QString(limit + 1, QLatin1Char('>')) + QStringLiteral(" deep");
+    auto refused = renderer().render(tooDeep);
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(refused.error().message.isEmpty());
+    StyledText plain = renderer().renderOrPlainText(tooDeep);
+    EXPECT_EQ(plain, StyledText(tooDeep, renderer().configuration().body));
+
+    // Lists count towards the same limit.
+    QString list;
+    for (int depth = 0; depth <= limit; ++depth)
+        list += QString(depth * 2, QLatin1Char(' ')) + QStringLiteral("- x\n");
+    EXPECT_FALSE(renderer().render(list));
+}
+
+TEST(MarkdownRenderer, HostileInputRendersWithoutLosingItsText) {
+    const QString inputs[] = {
+        QString(20'000, QLatin1Char('*')) + QStringLiteral("x"),
+        QString(5'000, QLatin1Char('[')) + QStringLiteral("y") + QString(5'000, QLatin1Char(']')),
+        QString::fromUtf8("nul\0inside", 10),
+        QStringLiteral("| a |\n|---|\n") + QStringLiteral("| b | c | d |\n").repeated(2'000),
+        QString(QChar(0xD800)) + QStringLiteral(" lone surrogate"),
+    };
+    for (const QString& input : inputs) {
+        StyledText text = renderer().renderOrPlainText(input);
+        EXPECT_FALSE(text.isEmpty()) << input.left(40).toStdString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// cmark-gfm switches the extensions' special characters on and off in a table shared by the
+// whole process for each parse; parses on other threads must not switch them off under one.
+TEST(MarkdownRenderer, RendersTheSameOnManyThreadsAtOnce) {
+    const QString markdown = QStringLiteral("a ~~struck~~ b\n\n| x | y |\n|---|---|\n| 1 | 2 |");
+    const StyledText expected = renderer().render(markdown).value();
+    std::atomic<int> different{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            MarkdownRenderer local = renderer();
+            for (int i = 0; i < 3000; ++i)
+                if (local.render(markdown).value() != expected) ++different;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(different, 0);
+}
+
+}  // namespace
