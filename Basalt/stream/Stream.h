@@ -219,8 +219,14 @@ Stream<T> Stream<T>::throttle(std::chrono::milliseconds interval, SchedulerPtr s
             std::optional<T> pending;
         };
         auto window = std::make_shared<Window>();
+        // The subscription owns the closing step; timers only reach it while it lives, so a
+        // cancel on another thread never races a timer for it.
         auto close = std::make_shared<std::function<void()>>();
-        *close = [window, out, scheduler, interval, weakClose = std::weak_ptr(close)] {
+        const std::weak_ptr<std::function<void()>> weakClose = close;
+        auto closeLater = [weakClose] {
+            if (auto step = weakClose.lock()) (*step)();
+        };
+        *close = [window, out, scheduler, interval, closeLater] {
             if (out.isCancelled() || !window->pending) {
                 window->open = false;
                 return;
@@ -228,16 +234,16 @@ Stream<T> Stream<T>::throttle(std::chrono::milliseconds interval, SchedulerPtr s
             auto value = std::move(*window->pending);
             window->pending.reset();
             out.send(value);
-            if (auto next = weakClose.lock()) scheduler->scheduleAfter(interval, *next);
+            scheduler->scheduleAfter(interval, closeLater);
         };
-        out.onCancel([close] { *close = nullptr; });
+        out.onCancel([close] {});
         out.hold(upstream.subscribe([=](const T& v) {
             scheduler->schedule([=] {
                 if (out.isCancelled()) return;
                 if (!window->open) {
                     window->open = true;
                     out.send(v);
-                    if (*close) scheduler->scheduleAfter(interval, *close);
+                    scheduler->scheduleAfter(interval, closeLater);
                     return;
                 }
                 if (latest || !window->pending) window->pending = v;

@@ -327,6 +327,26 @@ TEST(Stream, ThrottleWithoutLatestKeepsTheFirstOfTheInterval) {
     EXPECT_EQ(received, (std::vector<int>{1, 2}));
 }
 
+// Timers of the pool fire while another thread cancels: the closing step is never torn down
+// under a running timer (ThreadSanitizer saw that race).
+TEST(Stream, ThrottleCancelledFromAnotherThreadWhileItsTimersRun) {
+    for (int round = 0; round < 50; ++round) {
+        PassthroughSubject<int> subject;
+        std::atomic<int> received{0};
+        auto handle =
+            subject.stream().throttle(1ms, Scheduler::global(), true).subscribe([&](const int&) {
+                ++received;
+            });
+        for (int i = 0; i < 20; ++i) subject.send(i);
+        std::thread canceller([&] { handle.cancel(); });
+        canceller.join();
+        const int atCancel = received.load();
+        TestSupport::spin(5ms);
+        EXPECT_LE(received.load(), atCancel + 1);  // at most one delivery already under way
+        EXPECT_EQ(subject.subscriberCount(), 0u);
+    }
+}
+
 TEST(Stream, ReceiveOnMovesValuesToTheMainThread) {
     PassthroughSubject<int> subject;
     QThread* thread = nullptr;
