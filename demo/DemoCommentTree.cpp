@@ -9,6 +9,9 @@ namespace {
 
 // The longest chain of the deep thread: well past the ten levels the service shows.
 constexpr int deepChainLength = 14;
+// The huge thread stays within the levels the service shows, so that expanding its placeholders
+// reaches every one of its comments.
+constexpr int hugeMaxDepth = 9;
 
 int chooseParent(DemoRandom& random, const std::vector<DemoComment>& comments,
                  double topLevelChance, int maxDepth) {
@@ -75,7 +78,8 @@ DemoCommentTree DemoCommentTree::generate(DemoRandom random, const Plan& plan,
         }
         case CommentShape::huge:
             for (int i = 0; i < plan.count; ++i)
-                tree.add(random, plan, chooseParent(random, tree.comments_, 0.06, 12), topicWords);
+                tree.add(random, plan, chooseParent(random, tree.comments_, 0.06, hugeMaxDepth),
+                         topicWords);
             break;
     }
     tree.finish();

@@ -302,6 +302,7 @@ void DemoWorld::makeShowcase() {
                 post.commentCount = hugeThreadComments;
                 break;
         }
+        if (post.kind != PostKind::text) post.selftext.clear();
         addPost(std::move(post));
     }
 }
