@@ -22,8 +22,10 @@ configure: setup
 build: configure
 	cmake --build $(BUILD)
 
+# Without a client id the build talks to the demo world: run-tavrin starts it beside Tavrin and
+# stops it when Tavrin exits.
 run: build
-	$(BUILD)/Tavrin/Tavrin
+	scripts/run-tavrin $(BUILD)
 
 # The suite, then the fuzz targets built with clang and run briefly: a clang-only break or a
 # fuzz finding fails the tests as well.
@@ -60,7 +62,7 @@ fuzz: fuzz-build
 	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZERS)
 
 format:
-	find Basalt Threadwork Tavrin tests bench fuzz \( -name '*.h' -o -name '*.cpp' \) -print0 | \
+	find Basalt Threadwork Tavrin demo tests bench fuzz \( -name '*.h' -o -name '*.cpp' \) -print0 | \
 		xargs -0 clang-format -i
 
 clean:

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <array>
 
+#include "TavrinConfig.h"
 #include "Threadwork/client/testdata/TestData.h"
 
 namespace Tavrin {
@@ -22,6 +23,12 @@ bool isOneOf(const QString& host, const std::array<const char*, N>& hosts) {
     return false;
 }
 
+// A demo build's pictures come from the demo world on loopback, under a host name of their own.
+bool isImageHost(const QString& host) {
+    if (isOneOf(host, imageHosts)) return true;
+    return TavrinConfig::isDemo && host == QLatin1String(TavrinConfig::demoImageHost);
+}
+
 // Permalinks: r / subreddit / comments / id / slug, and a comment's id after them. Only the
 // number of pieces counts.
 std::optional<LinkUrlKind> permalinkKind(const QString& path) {
@@ -38,7 +45,7 @@ std::optional<LinkUrlKind> classifyLinkUrl(const QUrl& url) {
     if (!url.isValid()) return std::nullopt;
     const QString host = url.host();
     if (host.isEmpty()) return std::nullopt;
-    if (isOneOf(host, imageHosts)) return LinkUrlKind::of(LinkUrlKind::Case::image);
+    if (isImageHost(host)) return LinkUrlKind::of(LinkUrlKind::Case::image);
     if (host == QLatin1String(videoHost)) return LinkUrlKind::of(LinkUrlKind::Case::redditVideo);
     if (isOneOf(host, youtubeWebHosts) && url.path() == QLatin1String("/watch"))
         return LinkUrlKind::of(LinkUrlKind::Case::youtube);
