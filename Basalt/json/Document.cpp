@@ -1,37 +1,149 @@
 #include "Basalt/json/Document.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Basalt/json/JSONWriter.h"
+#include "Basalt/json/detail/ThreadSpare.h"
 #include "Basalt/json/detail/Unescape.h"
 #include "Basalt/json/detail/Walk.h"
 
 namespace Basalt {
+namespace {
+
+// A thread keeps the buffers of its last parse up to these sizes, to parse the next response
+// without mapping fresh pages; a larger response's buffers are freed with it, so that one huge
+// response never pins its memory for the thread's life.
+constexpr std::size_t retainedInputBytes = std::size_t(4) << 20;
+constexpr std::size_t retainedDocumentBytes = std::size_t(32) << 20;
+
+template <typename T>
+std::size_t capacityBytes(const std::vector<T>& v) {
+    return v.capacity() * sizeof(T);
+}
+
+}  // namespace
+
+struct Document::Spare {
+    std::unique_ptr<char[]> text;
+    std::size_t textCapacity = 0;
+    std::vector<Node> nodes;
+    std::vector<Decimal> numbers;
+    std::vector<std::uint32_t> elements;
+    std::vector<Member> members;
+    std::vector<std::uint32_t> index;
+    std::vector<Span> writtenAt;
+
+    std::size_t bytes() const {
+        return textCapacity + capacityBytes(nodes) + capacityBytes(numbers) +
+               capacityBytes(elements) + capacityBytes(members) + capacityBytes(index) +
+               capacityBytes(writtenAt);
+    }
+};
+
+Document::~Document() {
+    if (text_) leaveSpare();
+}
+
+void Document::leaveSpare() {
+    auto spare = std::make_unique<Spare>(
+        Spare{std::move(text_), textCapacity_, std::move(nodes_), std::move(numbers_),
+              std::move(elements_), std::move(members_), std::move(index_), std::move(writtenAt_)});
+    if (spare->bytes() > retainedDocumentBytes) return;
+    detail::ThreadSpare<Spare>::keep(std::move(spare));
+}
+
+void Document::takeSpare() {
+    auto spare = detail::ThreadSpare<Spare>::take();
+    if (!spare) return;
+    text_ = std::move(spare->text);
+    textCapacity_ = spare->textCapacity;
+    nodes_ = std::move(spare->nodes);
+    numbers_ = std::move(spare->numbers);
+    elements_ = std::move(spare->elements);
+    members_ = std::move(spare->members);
+    index_ = std::move(spare->index);
+    writtenAt_ = std::move(spare->writtenAt);
+    nodes_.clear();
+    numbers_.clear();
+    elements_.clear();
+    members_.clear();
+    index_.clear();
+    writtenAt_.clear();
+}
 
 // Builds a Document from simdjson's first stage (the positions of every structural character
 // and scalar, found with SIMD, UTF-8 validated) with a recursive descent of our own: the second
 // stage of simdjson's DOM parser would turn numbers into binary floats and lose digits.
 class DocumentBuilder {
 public:
-    DocumentBuilder(Document& document, const simdjson::padded_string& input,
-                    const simdjson::dom::parser& parser)
+    // What a parse needs only while it runs, kept per thread between parses.
+    struct Scratch {
+        std::unique_ptr<char[]> input;  // the bytes with simdjson's padding after them
+        std::size_t inputCapacity = 0;
+        simdjson::dom::parser parser;
+        std::vector<Document::Member> members;
+        std::vector<std::uint32_t> elements;
+
+        std::string_view pad(std::string_view bytes) {
+            const std::size_t needed = bytes.size() + simdjson::SIMDJSON_PADDING;
+            if (inputCapacity < needed) {
+                input = std::make_unique_for_overwrite<char[]>(needed);
+                inputCapacity = needed;
+            }
+            std::memcpy(input.get(), bytes.data(), bytes.size());
+            std::memset(input.get() + bytes.size(), 0, simdjson::SIMDJSON_PADDING);
+            return std::string_view(input.get(), bytes.size());
+        }
+    };
+
+    static Result<Document, DecodingError> parse(std::string_view bytes, Scratch& scratch) {
+        auto& parser = scratch.parser;
+        if (!parser.implementation || parser.capacity() < bytes.size()) {
+            if (auto error = parser.allocate(bytes.size())) {
+                return Basalt::fail(detail::invalidDocument(simdjson::error_message(error)));
+            }
+        }
+        const std::string_view input = scratch.pad(bytes);
+        auto error =
+            parser.implementation->stage1(reinterpret_cast<const std::uint8_t*>(input.data()),
+                                          input.size(), simdjson::stage1_mode::regular);
+        if (error == simdjson::EMPTY)
+            return Basalt::fail(detail::invalidDocument("The document is empty."));
+        if (error) return Basalt::fail(detail::invalidDocument(simdjson::error_message(error)));
+        Document document;
+        DocumentBuilder builder(document, input, scratch);
+        if (auto failure = builder.build()) return Basalt::fail(std::move(*failure));
+        return document;
+    }
+
+    DocumentBuilder(Document& document, std::string_view input, Scratch& scratch)
         : doc_(document),
           buffer_(reinterpret_cast<const std::uint8_t*>(input.data())),
           length_(input.size()),
-          implementation_(*parser.implementation),
+          implementation_(*scratch.parser.implementation),
           structurals_(implementation_.structural_indexes.get()),
-          count_(implementation_.n_structural_indexes) {
+          count_(implementation_.n_structural_indexes),
+          members_(scratch.members),
+          elements_(scratch.elements) {
+        doc_.takeSpare();
         // Unescaped text is never longer than the input; the string parser may write a block
         // past the end of what it unescapes.
-        doc_.text_ = std::make_unique_for_overwrite<char[]>(length_ + simdjson::SIMDJSON_PADDING);
-        // Every value has a structural of its own, a member at least two more: these bounds never
-        // need to grow. Only what is used is ever touched.
-        doc_.nodes_.reserve(count_);
-        doc_.members_.reserve(count_ / 2 + 1);
-        doc_.elements_.reserve(count_);
-        members_.reserve(count_ / 2 + 1);
-        elements_.reserve(count_);
+        const std::size_t textNeeded = length_ + simdjson::SIMDJSON_PADDING;
+        if (doc_.textCapacity_ < textNeeded) {
+            doc_.text_ = std::make_unique_for_overwrite<char[]>(textNeeded);
+            doc_.textCapacity_ = textNeeded;
+        }
+        // A value takes two structurals at least (itself, and the comma or bracket after it),
+        // a member four: these bounds never need to grow. Only what is used is ever touched.
+        doc_.nodes_.reserve(count_ / 2 + 1);
+        doc_.members_.reserve(count_ / 4 + 1);
+        doc_.elements_.reserve(count_ / 2 + 1);
+        members_.clear();
+        elements_.clear();
+        members_.reserve(count_ / 4 + 1);
+        elements_.reserve(count_ / 2 + 1);
     }
 
     std::optional<DecodingError> build() {
@@ -282,30 +394,21 @@ private:
     // The first error, and the steps to it gathered innermost first.
     std::optional<std::string> error_;
     std::vector<CodingKey> reversedPath_;
-    std::vector<Document::Member> members_;
-    std::vector<std::uint32_t> elements_;
+    // Members and elements of the objects and arrays still open.
+    std::vector<Document::Member>& members_;
+    std::vector<std::uint32_t>& elements_;
 };
 
 Result<Document, DecodingError> Document::parse(std::string_view bytes) {
     if (std::all_of(bytes.begin(), bytes.end(), detail::isJSONWhitespace)) {
         return fail(detail::invalidDocument("The document is empty."));
     }
-    simdjson::padded_string input(bytes);
-    // The parser keeps its buffers between documents; one per thread.
-    thread_local simdjson::dom::parser parser;
-    if (!parser.implementation || parser.capacity() < input.size()) {
-        if (auto error = parser.allocate(input.size())) {
-            return fail(detail::invalidDocument(simdjson::error_message(error)));
-        }
-    }
-    auto error = parser.implementation->stage1(reinterpret_cast<const std::uint8_t*>(input.data()),
-                                               input.size(), simdjson::stage1_mode::regular);
-    if (error == simdjson::EMPTY) return fail(detail::invalidDocument("The document is empty."));
-    if (error) return fail(detail::invalidDocument(simdjson::error_message(error)));
-    Document document;
-    DocumentBuilder builder(document, input, parser);
-    if (auto failure = builder.build()) return fail(std::move(*failure));
-    return document;
+    using Scratch = DocumentBuilder::Scratch;
+    auto scratch = detail::ThreadSpare<Scratch>::take();
+    if (!scratch) scratch = std::make_unique<Scratch>();
+    auto result = DocumentBuilder::parse(bytes, *scratch);
+    if (bytes.size() <= retainedInputBytes) detail::ThreadSpare<Scratch>::keep(std::move(scratch));
+    return result;
 }
 
 Document Document::fromJSON(const JSON& value) {
@@ -322,11 +425,12 @@ std::uint32_t Document::hashOf(std::uint64_t prefix, std::string_view key) {
 }
 
 std::uint64_t Document::prefixOf(std::string_view key) {
+    // Zero-filled past a short key; read as big-endian, the first byte is the most significant.
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
     std::uint64_t prefix = 0;
-    const std::size_t n = std::min<std::size_t>(key.size(), 8);
-    for (std::size_t i = 0; i < n; ++i) {
-        prefix |= std::uint64_t(static_cast<unsigned char>(key[i])) << (56 - 8 * i);
-    }
+    std::memcpy(&prefix, bytes, 8);
+    if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
     return prefix;
 }
 

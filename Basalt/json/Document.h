@@ -66,6 +66,8 @@ public:
 
     Document(Document&&) noexcept = default;
     Document& operator=(Document&&) noexcept = default;
+    // Hands its buffers to the next document parsed on this thread (ThreadSpare).
+    ~Document();
 
     NodeRef root() const { return NodeRef(this, root_); }
 
@@ -77,6 +79,12 @@ private:
     friend class NodeRef;
     friend class DocumentBuilder;
     Document() = default;
+
+    // The buffers of a document gone, kept for the next one parsed on the same thread: their
+    // pages are already mapped.
+    struct Spare;
+    void takeSpare();
+    void leaveSpare();
 
     struct Node {
         JSON::Kind kind;
@@ -118,6 +126,7 @@ private:
     void writeDocument() const;
 
     std::unique_ptr<char[]> text_;  // unescaped strings and keys, not zero-filled
+    std::size_t textCapacity_ = 0;
     std::vector<Node> nodes_;
     std::vector<Decimal> numbers_;
     std::vector<std::uint32_t> elements_;

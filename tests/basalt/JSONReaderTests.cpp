@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "Basalt/json/Coding.h"
 #include "Basalt/json/Document.h"
@@ -124,6 +126,40 @@ TEST(Document, FindsMembersOfSmallAndLargeObjectsLaterDuplicateFirst) {
         root.forEachMember([&](std::string_view, NodeRef) { ++members; });
         EXPECT_EQ(members, int(read(text).asObject()->size()));
     }
+}
+
+// A thread's next document takes over the buffers of its last one: nothing of an earlier
+// document, larger, failed, still alive or from another thread, shows through.
+TEST(Document, ReusedBuffersLeaveNoTraceOfEarlierDocuments) {
+    std::string large = "[";
+    for (int i = 0; i < 2000; ++i) large += R"({"key": "value )" + std::to_string(i) + "\"},";
+    large += "0]";
+    // Beyond what a thread keeps: its buffers are freed rather than kept.
+    const std::string huge = "[" + std::string(5 << 20, ' ') + R"("far", 1])";
+    const std::string small = R"({"b": [1, "two"], "a": {"c": null}})";
+    const std::string smallWritten = R"({"b":[1,"two"],"a":{"c":null}})";
+    auto expectSmall = [&](const Document& document) {
+        auto root = document.root();
+        ASSERT_TRUE(root.find("b"));
+        EXPECT_EQ(root.find("b")->element(1).asString(), "two");
+        EXPECT_EQ(document.rawData(root.index()).view(), smallWritten);
+        EXPECT_EQ(document.rawData(root.find("a")->index()).view(), R"({"c":null})");
+    };
+    for (const std::string& earlier : {large, huge, std::string(R"({"a": [1, })")}) {
+        { auto discarded = Document::parse(earlier); }
+        auto document = Document::parse(small);
+        ASSERT_TRUE(document.ok());
+        expectSmall(*document);
+    }
+    auto first = Document::parse(large).value();
+    auto second = Document::parse(small).value();
+    expectSmall(second);
+    EXPECT_EQ(first.root().element(1999).find("key")->asString(), "value 1999");
+    std::optional<Document> fromAnotherThread;
+    std::thread([&] { fromAnotherThread = Document::parse(large).value(); }).join();
+    fromAnotherThread.reset();
+    expectSmall(Document::parse(small).value());
+    EXPECT_EQ(Document::parse(huge)->root().element(0).asString(), "far");
 }
 
 struct BadInput {
