@@ -255,14 +255,26 @@ private:
             fail("Invalid escape in a string.");
             return {};
         }
-        ++position_;
         const auto length = std::uint32_t(end - destination);
-        // Without a backslash the source was copied as it stands, and the first stage admits no
-        // control character: writing it back escapes nothing.
-        const bool plain = std::memchr(source, '\\', length) == nullptr;
+        const bool plain = copiedAsItStands(source, length);
+        ++position_;
         const Text text{std::uint32_t(textEnd_), length, plain};
         textEnd_ += length;
         return text;
+    }
+
+    // True when the string at source had no escape: the first stage admits no control character
+    // either, so writing it back escapes nothing. An escape makes the text shorter than its
+    // source, so without one the text ends at the closing quote, which only whitespace separates
+    // from the next structural.
+    bool copiedAsItStands(const std::uint8_t* source, std::uint32_t length) const {
+        const std::uint8_t* quote = source + length;
+        if (*quote != '"') return false;
+        const std::size_t next = position_ + 1 < count_ ? structurals_[position_ + 1] : length_;
+        for (const std::uint8_t* at = quote + 1; at < buffer_ + next; ++at) {
+            if (!detail::isJSONWhitespace(char(*at))) return false;
+        }
+        return true;
     }
 
     bool enter(int depth) {
@@ -434,38 +446,78 @@ std::uint64_t Document::prefixOf(std::string_view key) {
     return prefix;
 }
 
+// The written text, in a buffer that grows by half when a node does not fit: a node's room is
+// checked once, its bytes then go in without further checks.
+class Document::Writer {
+public:
+    explicit Writer(std::size_t capacity)
+        : buffer_(std::make_shared_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+
+    std::size_t size() const { return size_; }
+    // Where at least `length` more bytes go; `wrote` then takes the end of what was written.
+    char* room(std::size_t length) {
+        if (capacity_ - size_ < length) grow(length);
+        return buffer_.get() + size_;
+    }
+    void wrote(const char* end) { size_ = std::size_t(end - buffer_.get()); }
+    void put(char c) { *room(1) = c, ++size_; }
+    void put(std::string_view text) {
+        std::memcpy(room(text.size()), text.data(), text.size());
+        size_ += text.size();
+    }
+    std::string& numberScratch() { return number_; }
+    std::shared_ptr<const char[]> finish() { return std::move(buffer_); }
+
+private:
+    void grow(std::size_t length) {
+        const std::size_t capacity = std::max(capacity_ + capacity_ / 2, size_ + length);
+        auto larger = std::make_shared_for_overwrite<char[]>(capacity);
+        std::memcpy(larger.get(), buffer_.get(), size_);
+        buffer_ = std::move(larger);
+        capacity_ = capacity;
+    }
+
+    std::shared_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    std::string number_;
+};
+
 RawData Document::rawData(std::uint32_t node) const {
     if (!written_) writeDocument();
     const Span& span = writtenAt_[node];
-    return RawData(written_, span.offset, span.length);
+    return RawData(written_, std::string_view(written_.get() + span.offset, span.length));
 }
 
 void Document::writeDocument() const {
     writtenAt_.assign(nodes_.size(), {0, 0});
-    std::string out;
     // Written text is rarely longer than the input: room for it up front spares regrowth.
-    out.reserve(std::size_t(nodes_[root_].sourceLength) + 64);
+    Writer out(std::size_t(nodes_[root_].sourceLength) + 64);
     write(root_, out);
-    written_ = std::make_shared<const std::string>(std::move(out));
+    written_ = out.finish();
 }
 
-void Document::write(std::uint32_t index, std::string& out) const {
+void Document::write(std::uint32_t index, Writer& out) const {
     const std::size_t start = out.size();
     writeValue(index, out);
     writtenAt_[index] = {start, out.size() - start};
 }
 
-void Document::writeString(std::string_view text, bool plain, std::string& out) {
+void Document::writeString(std::string_view text, bool plain, Writer& out) {
     if (!plain) {
-        appendJSONString(text, out);
+        // An escape is six bytes at most.
+        out.wrote(writeJSONString(text, out.room(6 * text.size() + 2)));
         return;
     }
-    out.push_back('"');
-    out.append(text);
-    out.push_back('"');
+    char* at = out.room(text.size() + 2);
+    *at++ = '"';
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    *at++ = '"';
+    out.wrote(at);
 }
 
-void Document::writeValue(std::uint32_t index, std::string& out) const {
+void Document::writeValue(std::uint32_t index, Writer& out) const {
     const Node& node = nodes_[index];
     switch (node.kind) {
         case JSON::Kind::string:
@@ -473,39 +525,42 @@ void Document::writeValue(std::uint32_t index, std::string& out) const {
             return;
         case JSON::Kind::number:
             if (node.extra == heldAsToken) {
-                out.append(text(node.first, node.count));
+                out.put(text(node.first, node.count));
             } else {
-                numbers_[node.first].appendTo(out);
+                std::string& number = out.numberScratch();
+                number.clear();
+                numbers_[node.first].appendTo(number);
+                out.put(number);
             }
             return;
         case JSON::Kind::boolean:
-            out.append(node.first ? "true" : "false");
+            out.put(node.first ? std::string_view("true") : std::string_view("false"));
             return;
         case JSON::Kind::null:
-            out.append("null");
+            out.put(std::string_view("null"));
             return;
         case JSON::Kind::array: {
-            out.push_back('[');
+            out.put('[');
             for (std::uint32_t i = 0; i < node.count; ++i) {
-                if (i) out.push_back(',');
+                if (i) out.put(',');
                 write(elements_[node.first + i], out);
             }
-            out.push_back(']');
+            out.put(']');
             return;
         }
         case JSON::Kind::object: {
-            out.push_back('{');
+            out.put('{');
             bool first = true;
             for (std::uint32_t i = 0; i < node.count; ++i) {
                 const Member& member = members_[node.first + i];
                 if (member.shadowed) continue;
-                if (!first) out.push_back(',');
+                if (!first) out.put(',');
                 first = false;
                 writeString(key(member), member.plainKey, out);
-                out.push_back(':');
+                out.put(':');
                 write(member.node, out);
             }
-            out.push_back('}');
+            out.put('}');
             return;
         }
     }

@@ -120,9 +120,10 @@ private:
     }
     std::string_view key(const Member& m) const { return text(m.keyOffset, m.keyLength); }
     // Writes a node and notes where its text lies.
-    void write(std::uint32_t node, std::string& out) const;
-    void writeValue(std::uint32_t node, std::string& out) const;
-    static void writeString(std::string_view text, bool plain, std::string& out);
+    class Writer;
+    void write(std::uint32_t node, Writer& out) const;
+    void writeValue(std::uint32_t node, Writer& out) const;
+    static void writeString(std::string_view text, bool plain, Writer& out);
     void writeDocument() const;
 
     std::unique_ptr<char[]> text_;  // unescaped strings and keys, not zero-filled
@@ -139,7 +140,7 @@ private:
         std::uint64_t offset;
         std::uint64_t length;
     };
-    mutable std::shared_ptr<const std::string> written_;
+    mutable std::shared_ptr<const char[]> written_;
     mutable std::vector<Span> writtenAt_;
 };
 

@@ -128,6 +128,29 @@ TEST(Document, FindsMembersOfSmallAndLargeObjectsLaterDuplicateFirst) {
     }
 }
 
+// The flat document writes what the tree writer writes, node for node: escapes (one right
+// before a quote-like tail), numbers written longer than their source, a later duplicate key,
+// a lone surrogate, keys that need escaping. Keys stand in order, as the tree writer sorts them.
+TEST(Document, WritesEachNodeAsTheTreeWriterDoes) {
+    for (const char* text :
+         {R"({"a": "\n\"a", "b": "x\\", "c": "\u00e9\t", "d\"q": 1e21, "e": 1.5e-30})",
+          R"([1e5, -0.0, 12345678901234567890123, "\ud800", "plain", true, false, null])",
+          R"({"k": 1, "k": {"n": [{}, []]}, "s": "tab\tand \"quote\" \/ \b\f\r"})",
+          R"("only \"text\"")", "  42  "}) {
+        auto document = Document::parse(text);
+        ASSERT_TRUE(document.ok()) << text;
+        const JSON tree = read(text);
+        EXPECT_EQ(document->rawData(document->root().index()).view(), writeJSON(tree)) << text;
+        if (auto members = tree.asObject()) {
+            for (const auto& [key, member] : *members) {
+                const auto node = document->root().find(key);
+                ASSERT_TRUE(node) << key;
+                EXPECT_EQ(document->rawData(node->index()).view(), writeJSON(member)) << key;
+            }
+        }
+    }
+}
+
 // A thread's next document takes over the buffers of its last one: nothing of an earlier
 // document, larger, failed, still alive or from another thread, shows through.
 TEST(Document, ReusedBuffersLeaveNoTraceOfEarlierDocuments) {
