@@ -455,13 +455,14 @@ public:
 
     std::size_t size() const { return size_; }
     // Where at least `length` more bytes go; `wrote` then takes the end of what was written.
-    char* room(std::size_t length) {
-        if (capacity_ - size_ < length) grow(length);
+    [[gnu::always_inline]] char* room(std::size_t length) {
+        if (capacity_ - size_ < length) [[unlikely]]
+            grow(length);
         return buffer_.get() + size_;
     }
-    void wrote(const char* end) { size_ = std::size_t(end - buffer_.get()); }
-    void put(char c) { *room(1) = c, ++size_; }
-    void put(std::string_view text) {
+    [[gnu::always_inline]] void wrote(const char* end) { size_ = std::size_t(end - buffer_.get()); }
+    [[gnu::always_inline]] void put(char c) { *room(1) = c, ++size_; }
+    [[gnu::always_inline]] void put(std::string_view text) {
         std::memcpy(room(text.size()), text.data(), text.size());
         size_ += text.size();
     }
@@ -469,7 +470,7 @@ public:
     std::shared_ptr<const char[]> finish() { return std::move(buffer_); }
 
 private:
-    void grow(std::size_t length) {
+    [[gnu::noinline]] void grow(std::size_t length) {
         const std::size_t capacity = std::max(capacity_ + capacity_ / 2, size_ + length);
         auto larger = std::make_shared_for_overwrite<char[]>(capacity);
         std::memcpy(larger.get(), buffer_.get(), size_);
