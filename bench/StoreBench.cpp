@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "SqliteRawInsert.h"
 #include "Tavrin/store/RedditQueries.h"
 #include "Tavrin/store/RedditRecords.h"
 #include "Tavrin/store/RedditSchema.h"
@@ -14,55 +15,13 @@
 #include "Tavrin/store/graph/LiveQuery.h"
 
 using namespace Tavrin;
+using Bench::BM_SqliteRawInsert;
 
 namespace {
 
 // A new store in a folder of its own.
 std::shared_ptr<Graph::Container> openStore(const QTemporaryDir& dir) {
     return Graph::Container::open(dir.filePath("s.sqlite").toStdString(), redditSchema()).value();
-}
-
-// The anchor: the same rows with raw prepared statements in one transaction.
-void BM_SqliteRawInsert(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        auto container = openStore(dir);
-        SQLite::Database db(dir.filePath("s.sqlite").toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("PRAGMA journal_mode=WAL");
-        db.exec("PRAGMA synchronous=NORMAL");
-        state.ResumeTiming();
-        SQLite::Transaction transaction(db);
-        SQLite::Statement comment(
-            db,
-            "INSERT INTO ZComment (Z_PK, Z_idRawValue, Z_parentIdRawValue, Z_authorName, "
-            "Z_body, Z_timestamp, Z_numberOfUpvotes) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        SQLite::Statement element(
-            db,
-            "INSERT INTO ZCommentElement (Z_PK, Z_index, Z_depth, Z_moreCount, ZR_comment) "
-            "VALUES (?, ?, ?, ?, ?)");
-        for (int i = 1; i <= rows; ++i) {
-            comment.bind(1, i);
-            comment.bind(2, "t1_" + std::to_string(i));
-            comment.bind(3, "t3_post");
-            comment.bind(4, "author");
-            comment.bind(5, "A comment body of a usual length, a sentence or two.");
-            comment.bind(6, 1765400000.0);
-            comment.bind(7, i);
-            comment.exec();
-            comment.reset();
-            element.bind(1, i);
-            element.bind(2, i);
-            element.bind(3, i % 8);
-            element.bind(4, 0);
-            element.bind(5, i);
-            element.exec();
-            element.reset();
-        }
-        transaction.commit();
-    }
-    state.SetItemsProcessed(state.iterations() * rows * 2);
 }
 
 // The same rows through the engine: upsert each comment by its identifier (one query each),

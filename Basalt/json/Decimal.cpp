@@ -113,8 +113,12 @@ Result<Decimal, DecimalError> Decimal::parse(std::string_view token) {
         if (p != end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
         if (p == end || !isDigit(*p)) return fail(DecimalError::invalidSyntax);
         long long explicitExponent = 0;
+        // Saturates before multiplying, which would overflow past the limit.
         while (p != end && isDigit(*p)) {
-            explicitExponent = std::min(explicitExponent * 10 + (*p++ - '0'), writtenExponentLimit);
+            const int digit = *p++ - '0';
+            explicitExponent = explicitExponent >= writtenExponentLimit / 10
+                                   ? writtenExponentLimit
+                                   : explicitExponent * 10 + digit;
         }
         exponent += negativeExponent ? -explicitExponent : explicitExponent;
     }

@@ -44,6 +44,14 @@ private:
 
 class GlobalScheduler final : public Scheduler {
 public:
+    // Responses are decoded on the pool: its threads get a stated stack, whatever the process's
+    // stack limit says, with room for the readers' budget even under the sanitizers.
+    GlobalScheduler() {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        if (pool->stackSize() == 0) pool->setStackSize(poolStackSize);
+    }
+    static constexpr uint poolStackSize = 8 * 1024 * 1024;
+
     void schedule(Work work) override { QThreadPool::globalInstance()->start(std::move(work)); }
     void scheduleAfter(std::chrono::milliseconds delay, Work work) override {
         Scheduler::main()->scheduleAfter(

@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "TavrinConfig.h"
 #include "Threadwork/client/testdata/TestData.h"
 
 namespace Threadwork {
@@ -27,11 +26,6 @@ ApiSingle<LinkPage> testDataFeed(std::optional<ThingId> after) {
 
 }  // namespace
 
-RedditApiConfiguration RedditApiConfiguration::compiled() {
-    return {TavrinConfig::apiBaseUrl, TavrinConfig::webBaseUrl, TavrinConfig::clientId,
-            TavrinConfig::bundleId};
-}
-
 RedditApi::RedditApi(std::string userAgent, std::shared_ptr<Keychain> keychain,
                      RedditApiConfiguration configuration, bool testData)
     : userAgent_(std::move(userAgent)),
@@ -46,6 +40,8 @@ RedditApi::RedditApi(std::string userAgent, std::shared_ptr<Keychain> keychain,
 std::shared_ptr<RedditApi> RedditApi::make(std::string userAgent,
                                            std::shared_ptr<Keychain> keychain,
                                            RedditApiConfiguration configuration, bool testData) {
+    // The library's lines carry the program's bundle identifier, which only the program knows.
+    if (!configuration.bundleId.empty()) setThreadworkLogSubsystem(configuration.bundleId);
     std::shared_ptr<RedditApi> api(new RedditApi(std::move(userAgent), std::move(keychain),
                                                  std::move(configuration), testData));
     api->subscribeToRefreshes();

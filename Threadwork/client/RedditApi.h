@@ -15,6 +15,7 @@
 #include "Threadwork/client/Endpoint.h"
 #include "Threadwork/client/OAuthAuthenticator.h"
 #include "Threadwork/client/OAuthCredential.h"
+#include "Threadwork/client/RedditApiServiceType.h"
 #include "Threadwork/client/RedditError.h"
 #include "Threadwork/client/http/Session.h"
 #include "Threadwork/client/keychain/Keychain.h"
@@ -23,18 +24,14 @@
 
 namespace Threadwork {
 
-// Service addresses and identifiers; compiled in, and pointed at a fake service by tests.
+// Service addresses and identifiers. The program hands in its compiled-in ones; tests point a
+// client at a fake service.
 struct RedditApiConfiguration {
     std::string apiBaseUrl;  // OAuth API host, no path
     std::string webBaseUrl;  // authorisation page and token endpoint host
     std::string clientId;
-    std::string bundleId;  // keychain service
-
-    static RedditApiConfiguration compiled();
+    std::string bundleId;  // keychain service and the log's subsystem
 };
-
-template <typename T>
-using ApiSingle = Basalt::Single<T, RedditError>;
 
 // An operation's outcome from the HTTP layer's: `handle` turns the response into a result.
 // Cancelling the operation cancels the transfer.
@@ -49,51 +46,49 @@ ApiSingle<R> settle(Basalt::Single<Http::DataResponse<T>, Basalt::Never> raw, F 
         emitter.onCancel([transfer] { transfer->cancel(); });
     });
 }
-using LinkPage = std::pair<Pagination, std::vector<Link>>;
-using SubredditPage = std::pair<Pagination, std::vector<Subreddit>>;
 
 // The client of the service's API: sign-in, the credential, and every operation.
-class RedditApi : public std::enable_shared_from_this<RedditApi> {
+class RedditApi : public RedditApiServiceType, public std::enable_shared_from_this<RedditApi> {
 public:
-    static std::shared_ptr<RedditApi> create(
-        std::string userAgent, std::shared_ptr<Keychain> keychain,
-        RedditApiConfiguration configuration = RedditApiConfiguration::compiled());
+    static std::shared_ptr<RedditApi> create(std::string userAgent,
+                                             std::shared_ptr<Keychain> keychain,
+                                             RedditApiConfiguration configuration);
     // A new client on every call; there is no cached instance.
-    static std::shared_ptr<RedditApi> shared(
-        std::string userAgent, std::shared_ptr<Keychain> keychain,
-        RedditApiConfiguration configuration = RedditApiConfiguration::compiled());
+    static std::shared_ptr<RedditApi> shared(std::string userAgent,
+                                             std::shared_ptr<Keychain> keychain,
+                                             RedditApiConfiguration configuration);
     // Answers from built-in fixtures, without the network.
-    static std::shared_ptr<RedditApi> testData(
-        std::string userAgent, std::shared_ptr<Keychain> keychain,
-        RedditApiConfiguration configuration = RedditApiConfiguration::compiled());
+    static std::shared_ptr<RedditApi> testData(std::string userAgent,
+                                               std::shared_ptr<Keychain> keychain,
+                                               RedditApiConfiguration configuration);
 
     // Sign-in and the credential. The keyring is only ever touched off the calling thread:
     // loadCredential reads it (once) and tells, on the main thread, whether there is a
     // credential; isSignedIn answers from memory, so it is false until the credential is loaded
     // or set. setCredential takes effect at once and reaches the keyring afterwards.
-    Basalt::Single<bool, Basalt::Never> loadCredential();
-    bool isSignedIn() const;
-    void setCredential(OAuthCredential credential);
+    Basalt::Single<bool, Basalt::Never> loadCredential() override;
+    bool isSignedIn() const override;
+    void setCredential(OAuthCredential credential) override;
     QUrl authUrl(const std::string& state, const std::string& redirectUrl,
-                 const std::vector<OAuthScope>& scopes) const;
+                 const std::vector<OAuthScope>& scopes) const override;
     ApiSingle<OAuthCodeExchangeResponse> authExchangeCode(const std::string& code,
-                                                          const std::string& redirectUrl);
+                                                          const std::string& redirectUrl) override;
 
     // Operations.
     ApiSingle<LinkPage> fetchFrontpageLinks(FrontpageCategory category, FrontpageSortOrder sort,
-                                            std::optional<ThingId> after);
+                                            std::optional<ThingId> after) override;
     ApiSingle<LinkPage> fetchLinks(const std::string& subreddit, SubredditSortOrder sort,
-                                   std::optional<ThingId> after);
-    ApiSingle<SubredditPage> fetchSubreddits(std::optional<ThingId> after);
-    ApiSingle<std::vector<Subreddit>> fetchAllSubreddits();
-    ApiSingle<Comments> fetchComments(const ThingId& link);
+                                   std::optional<ThingId> after) override;
+    ApiSingle<SubredditPage> fetchSubreddits(std::optional<ThingId> after) override;
+    ApiSingle<std::vector<Subreddit>> fetchAllSubreddits() override;
+    ApiSingle<Comments> fetchComments(const ThingId& link) override;
     ApiSingle<std::vector<Comment>> fetchMoreComments(const ThingId& link,
-                                                      std::vector<ThingId> children);
-    ApiSingle<VoteResponse> vote(const ThingId& thing, VoteAction action);
+                                                      std::vector<ThingId> children) override;
+    ApiSingle<VoteResponse> vote(const ThingId& thing, VoteAction action) override;
     ApiSingle<std::vector<std::string>> searchSubreddits(const std::string& query, bool exact,
                                                          bool includeOver18,
                                                          bool includeUnadvertisable,
-                                                         bool typeahead);
+                                                         bool typeahead) override;
 
     // The pipeline: build, send, accept 200 only, decode on the shared queue, map errors, check.
     template <typename T>

@@ -104,7 +104,8 @@ protected:
     }
 
     std::vector<std::string> threadworkLines() const {
-        return capture.messages("app.tavrin.Tavrin.Threadwork");
+        // The client's configuration names the subsystem.
+        return capture.messages(configuration().bundleId + ".Threadwork");
     }
     bool logged(const std::string& line) const {
         for (const auto& l : capture.lines()) {

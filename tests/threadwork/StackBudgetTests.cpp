@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "Basalt/stream/Scheduler.h"
 #include "Threadwork/model/Comment.h"
 
 using namespace Threadwork;
@@ -115,6 +116,14 @@ TEST(StackBudget, TheDeepestRecordsDecodeWithinTheReadersStack) {
         EXPECT_TRUE(Basalt::decode<Basalt::JSON>(document->root()).ok());
         EXPECT_TRUE(Basalt::readJSON(nestedArrays(Basalt::maxJSONDepth)).ok());
     });
+}
+
+// The client decodes on the shared pool: its threads must have the budget whatever the
+// process's stack limit is.
+TEST(StackBudget, TheSharedPoolHasTheReadersStack) {
+    (void)Basalt::Scheduler::global();
+    EXPECT_GE(std::size_t(QThreadPool::globalInstance()->stackSize()),
+              Basalt::readerStackBudget * instrumentationFactor);
 }
 
 }  // namespace

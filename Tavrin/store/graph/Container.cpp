@@ -21,7 +21,9 @@ Basalt::Result<std::shared_ptr<Container>, StoreError> Container::open(std::stri
     container->viewContext_ =
         std::make_shared<Context>(container, container->schema_, std::move(connection).value(),
                                   Basalt::Scheduler::main(), true);
+    std::lock_guard lock(container->mutex_);
     container->contexts_.push_back(container->viewContext_);
+    container->relayChanges(*container->viewContext_);
     return container;
 }
 
@@ -37,7 +39,16 @@ Basalt::Result<std::shared_ptr<Context>, StoreError> Container::newBackgroundCon
                                              std::move(connection).value(), queue, false);
     std::lock_guard lock(mutex_);
     contexts_.push_back(context);
+    relayChanges(*context);
     return context;
+}
+
+void Container::relayChanges(Context& context) {
+    // Holds the subject, not the container: a report may outlive neither.
+    relays_.push_back(context.objectsDidChange().subscribe(
+        [subject = anyContextDidChange_](const ChangeSet& changes) mutable {
+            subject.send(changes);
+        }));
 }
 
 std::int64_t Container::nextKey(int entity) {

@@ -8,6 +8,7 @@
 
 #include "Basalt/Result.h"
 #include "Basalt/stream/Scheduler.h"
+#include "Basalt/stream/Stream.h"
 #include "Tavrin/store/graph/Context.h"
 #include "Tavrin/store/graph/Schema.h"
 #include "Tavrin/store/graph/StoreConnection.h"
@@ -28,6 +29,11 @@ public:
     // A context with a serial queue of its own; it does not merge others' saves.
     Basalt::Result<std::shared_ptr<Context>, StoreError> newBackgroundContext();
 
+    // The objects-did-change reports of every context of the store, the view context and each
+    // background context alike: their own changes and the saves they merged. Each arrives on
+    // the reporting context's thread.
+    Basalt::Stream<ChangeSet> objectsDidChange() const { return anyContextDidChange_.stream(); }
+
     // Keys are handed out at insertion and never reused.
     std::int64_t nextKey(int entity);
     // After a context saved: the others that merge take the changes over.
@@ -41,6 +47,8 @@ public:
 private:
     Container(std::string path, Schema schema)
         : path_(std::move(path)), schema_(std::make_shared<const Schema>(std::move(schema))) {}
+    // Passes the context's reports on to objectsDidChange; call with mutex_ held.
+    void relayChanges(Context& context);
 
     std::string path_;
     std::shared_ptr<const Schema> schema_;
@@ -49,6 +57,8 @@ private:
     std::shared_ptr<Context> viewContext_;
     std::vector<std::weak_ptr<Context>> contexts_;
     std::function<void(const StoreError&)> readFailureHandler_;
+    Basalt::PassthroughSubject<ChangeSet> anyContextDidChange_;
+    std::vector<Basalt::Cancellable> relays_;
 };
 
 }  // namespace Tavrin::Graph

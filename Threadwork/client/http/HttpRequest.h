@@ -18,6 +18,10 @@ struct HttpRequest {
     std::vector<Header> headers;
     std::optional<QByteArray> body;
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    // Redirects keep every header and the body, so by default only those within the origin are
+    // followed. A request that carries nothing private (a picture) may follow any redirect that
+    // does not drop from https to http.
+    bool followsRedirectsAcrossOrigins = false;
 
     // Replaces any header of the same name (compared without regard to case).
     void setHeader(const QByteArray& name, const QByteArray& value);

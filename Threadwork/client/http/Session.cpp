@@ -48,21 +48,27 @@ QNetworkRequest networkRequestOf(const HttpRequest& request) {
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
     networkRequest.setTransferTimeout(int(request.timeout.count()));
     // Redirects keep every header, the bearer token included, and a token request's body: only
-    // a redirect within the origin is followed; any other fails the request.
+    // a redirect within the origin is followed, unless the request says it carries nothing private.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::SameOriginRedirectPolicy);
+                                request.followsRedirectsAcrossOrigins
+                                    ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                    : QNetworkRequest::SameOriginRedirectPolicy);
     return networkRequest;
 }
 
 }  // namespace
 
-std::shared_ptr<Session> Session::create() {
-    return std::shared_ptr<Session>(new Session());
+std::shared_ptr<Session> Session::create(ManagerSetUp setUp) {
+    return std::shared_ptr<Session>(new Session(setUp));
 }
 
-Session::Session() : queue_(std::make_shared<Basalt::SerialQueue>("Threadwork.http")) {
+Session::Session(const ManagerSetUp& setUp)
+    : queue_(std::make_shared<Basalt::SerialQueue>("Threadwork.http")) {
     auto* queue = static_cast<Basalt::SerialQueue*>(queue_.get());
-    queue->scheduleAndWait([this] { manager_ = new QNetworkAccessManager(); });
+    queue->scheduleAndWait([this, &setUp] {
+        manager_ = new QNetworkAccessManager();
+        if (setUp) setUp(*manager_);
+    });
 }
 
 Session::~Session() {
@@ -119,8 +125,12 @@ void Session::send(const std::shared_ptr<Transfer>& transfer, HttpRequest reques
     queue_->schedule([manager, transfer, request = std::move(request)] {
         std::unique_lock lock(transfer->mutex);
         if (transfer->cancelled) return;
-        QNetworkReply* reply = manager->sendCustomRequest(networkRequestOf(request), request.method,
-                                                          request.body.value_or(QByteArray()));
+        // A plain GET goes as one: the manager's cache, when it has one, serves only those.
+        QNetworkReply* reply =
+            request.method == "GET" && !request.body
+                ? manager->get(networkRequestOf(request))
+                : manager->sendCustomRequest(networkRequestOf(request), request.method,
+                                             request.body.value_or(QByteArray()));
         transfer->reply = reply;
         lock.unlock();
         QObject::connect(reply, &QNetworkReply::finished, reply, [transfer, reply] {

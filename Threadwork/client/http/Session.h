@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,7 +80,10 @@ private:
 // Sends requests with a QNetworkAccessManager that lives on the session's own thread.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    static std::shared_ptr<Session> create();
+    // Runs once on the session's thread, before any request: a disk cache, for instance.
+    using ManagerSetUp = std::function<void(QNetworkAccessManager& manager)>;
+
+    static std::shared_ptr<Session> create(ManagerSetUp setUp = nullptr);
     ~Session();
 
     DataRequest request(HttpRequest request,
@@ -95,7 +99,7 @@ public:
     const Basalt::SchedulerPtr& queue() const { return queue_; }
 
 private:
-    Session();
+    explicit Session(const ManagerSetUp& setUp);
     struct Transfer;
     void send(const std::shared_ptr<Transfer>& transfer, HttpRequest request);
 

@@ -1,0 +1,62 @@
+#include "Tavrin/sync/AccountService.h"
+
+#include "Tavrin/store/RedditQueries.h"
+#include "Tavrin/store/StoreChanges.h"
+
+namespace Tavrin {
+namespace {
+
+using Members = std::set<Graph::ObjectID> Graph::ChangeSet::*;
+
+Basalt::Stream<RedditAccount> firstAccountAmong(std::shared_ptr<RedditStoreType> store,
+                                                Members members) {
+    return storeObjectsDidChange(store).compactMap(
+        [store, members](const Graph::ChangeSet& changes) -> std::optional<RedditAccount> {
+            auto container = store->persistentContainer();
+            const int account = container->schema().entityIndex(RedditAccount::entityName);
+            // Object identifiers order by entity first: the accounts sit together.
+            for (const auto& object : changes.*members) {
+                if (object.entity == account)
+                    return RedditAccount(container->viewContext(), object);
+            }
+            return std::nullopt;
+        });
+}
+
+}  // namespace
+
+std::shared_ptr<Graph::Context> AccountService::viewContext() const {
+    return store_->persistentContainer()->viewContext();
+}
+
+RedditAccount AccountService::insertAccount() {
+    auto account = insertRecord<RedditAccount>(viewContext());
+    store_->save();
+    return account;
+}
+
+std::optional<RedditAccount> AccountService::fetchAccount() {
+    auto context = viewContext();
+    // A read the store cannot answer comes back empty (the store logs why): no account.
+    const auto found = context->fetch(Queries::account());
+    if (found.empty()) return std::nullopt;
+    return RedditAccount(context, found.front());
+}
+
+bool AccountService::deleteAccount() {
+    auto account = fetchAccount();
+    if (!account) return false;
+    account->context()->remove(account->objectID());
+    store_->save();
+    return true;
+}
+
+Basalt::Stream<RedditAccount> AccountService::accountInserted() const {
+    return firstAccountAmong(store_, &Graph::ChangeSet::inserted);
+}
+
+Basalt::Stream<RedditAccount> AccountService::accountDeleted() const {
+    return firstAccountAmong(store_, &Graph::ChangeSet::deleted);
+}
+
+}  // namespace Tavrin

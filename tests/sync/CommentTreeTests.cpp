@@ -1,0 +1,280 @@
+#include "SyncFixture.h"
+#include "Tavrin/sync/CommentRecords.h"
+
+using namespace Tavrin;
+using namespace SyncTesting;
+using TestSupport::Reply;
+using Threadwork::ThingId;
+
+namespace {
+
+// One display row as the detail view reads it: a comment's fullname or the placeholder's
+// children, and the depth.
+struct Row {
+    std::int64_t index;
+    std::string comment;  // empty for a placeholder
+    int depth;
+    std::vector<std::string> moreChildren;
+    std::int64_t moreCount;
+    friend bool operator==(const Row&, const Row&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& r) {
+    out << r.index << ":" << (r.comment.empty() ? "more" : r.comment) << "/" << r.depth;
+    if (r.comment.empty()) out << "[" << r.moreChildren.size() << " of " << r.moreCount << "]";
+    return out;
+}
+
+const Basalt::JSON* member(const Basalt::JSON& object, const char* key) {
+    return object.asObject() ? object.asObject()->find(key) : nullptr;
+}
+
+// The rows a depth-first walk of the recorded JSON gives, parents before replies.
+void expectedRows(const Basalt::JSON& children, std::vector<Row>& rows) {
+    for (const auto& child : *children.asArray()) {
+        const auto& data = *member(child, "data");
+        const auto depth = int(*member(data, "depth")->asNumber()->toInt64());
+        if (*member(child, "kind")->asString() == "more") {
+            std::vector<std::string> ids;
+            for (const auto& id : *member(data, "children")->asArray())
+                ids.push_back(*id.asString());
+            rows.push_back({std::int64_t(rows.size()), "", depth, ids,
+                            *member(data, "count")->asNumber()->toInt64()});
+            continue;
+        }
+        rows.push_back(
+            {std::int64_t(rows.size()), *member(data, "name")->asString(), depth, {}, 0});
+        const auto* replies = member(data, "replies");
+        if (replies && replies->asObject())
+            expectedRows(*member(*member(*replies, "data"), "children"), rows);
+    }
+}
+
+// Comments shaped from a recorded one.
+class CommentJson {
+public:
+    CommentJson() {
+        auto json = Basalt::readJSON(TestSupport::fixture("comments-06.json"));
+        link_ = Basalt::writeJSON((*json->asArray())[0]);
+        const auto& first =
+            (*member(*member((*json->asArray())[1], "data"), "children")->asArray())[0];
+        comment_ = *member(first, "data");
+    }
+
+    std::string comment(const std::string& id, int depth, const std::string& parent,
+                        const std::vector<std::string>& replies = {}) const {
+        auto data = *comment_.asObject();
+        data.set("id", Basalt::JSON(id));
+        data.set("name", Basalt::JSON("t1_" + id));
+        data.set("depth", Basalt::JSON(Basalt::Decimal::fromInteger(depth)));
+        data.set("parent_id", Basalt::JSON(parent));
+        data.set("replies",
+                 replies.empty() ? Basalt::JSON("") : *Basalt::readJSON(listingText(replies)));
+        return R"({"kind": "t1", "data": )" + Basalt::writeJSON(Basalt::JSON(data)) + "}";
+    }
+    static std::string more(const std::string& id, int depth, std::int64_t count,
+                            const std::vector<std::string>& children) {
+        std::string ids;
+        for (const auto& c : children) ids += (ids.empty() ? "\"" : ",\"") + c + "\"";
+        return R"({"kind": "more", "data": {"count": )" + std::to_string(count) +
+               R"(, "name": "t1_)" + id + R"(", "id": ")" + id +
+               R"(", "parent_id": "t3_45xjdr", "depth": )" + std::to_string(depth) +
+               R"(, "children": [)" + ids + "]}}";
+    }
+    QByteArray comments(const std::vector<std::string>& topLevel) const {
+        return QByteArray::fromStdString("[" + link_ + "," + listingText(topLevel) + "]");
+    }
+    static QByteArray moreChildren(const std::vector<std::string>& things) {
+        std::string list;
+        for (const auto& t : things) list += (list.empty() ? "" : ",") + t;
+        return QByteArray::fromStdString(R"({"json": {"errors": [], "data": {"things": [)" + list +
+                                         "]}}}");
+    }
+
+private:
+    static std::string listingText(const std::vector<std::string>& children) {
+        return listing(children, std::nullopt).toStdString();
+    }
+    std::string link_;
+    Basalt::JSON comment_;
+};
+
+class CommentTree : public SyncTest {
+protected:
+    // A post of the link the comments belong to, saved in the view context.
+    RedditPost post(const std::string& fullname) {
+        auto p = insertRecord<RedditPost>(view());
+        p.setId(*ThingId::fromRawValue(fullname));
+        p.setCreatedAt(0);
+        store.save();
+        return p;
+    }
+
+    std::vector<Row> rows(const RedditPost& p) {
+        std::vector<Row> out;
+        for (const auto& id : view()->fetch(Queries::commentRowsOfPost(p.objectID()))) {
+            RedditCommentElement row(view(), id);
+            std::string comment;
+            if (auto c = row.comment()) comment = RedditComment(view(), *c).idRawValue();
+            out.push_back({row.index(), comment, row.depth(),
+                           row.isMorePlaceholder()
+                               ? row.moreChildren().value_or(std::vector<std::string>{})
+                               : std::vector<std::string>{},
+                           row.moreCount()});
+        }
+        return out;
+    }
+
+    // Ten rows: c0..c3, a placeholder at 4 for `children`, c5..c9.
+    RedditPost tenRowsWithPlaceholder(const std::vector<std::string>& children) {
+        std::vector<std::string> top;
+        for (int i = 0; i < 10; ++i) {
+            top.push_back(i == 4
+                              ? CommentJson::more("m4", 0, std::int64_t(children.size()), children)
+                              : json.comment("c" + std::to_string(i), 0, "t3_45xjdr"));
+        }
+        service.on("/comments/45xjdr", Reply::json(200, json.comments(top)));
+        auto p = post("t3_45xjdr");
+        EXPECT_TRUE(await(sync->loadComments(p.objectID())).ok());
+        return p;
+    }
+
+    Basalt::Result<Basalt::Unit, Threadwork::RedditError> expand(const RedditPost& p,
+                                                                 const Row& placeholder) {
+        auto found = view()->fetch(Queries::commentRowsOfPost(p.objectID()));
+        auto id = *std::find_if(found.begin(), found.end(), [&](auto& r) {
+            return RedditCommentElement(view(), r).index() == placeholder.index;
+        });
+        std::vector<ThingId> children;
+        for (const auto& c : placeholder.moreChildren)
+            children.push_back({Threadwork::ThingType::Case::comment, c});
+        return await(sync->loadMoreComments(p.objectID(), id, children));
+    }
+
+    static std::vector<std::string> ids(const std::string& prefix, int n) {
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i) out.push_back(prefix + std::to_string(i));
+        return out;
+    }
+
+    CommentJson json;
+};
+
+TEST_F(CommentTree, ARecordedTreeBecomesRowsDepthFirst) {
+    service.on("/comments/fo7p5b", Reply::fixture("comments-12.json"));
+    auto p = post("t3_fo7p5b");
+    ASSERT_TRUE(await(sync->loadComments(p.objectID())).ok());
+
+    std::vector<Row> expected;
+    auto recorded = Basalt::readJSON(TestSupport::fixture("comments-12.json"));
+    expectedRows(*member(*member((*recorded->asArray())[1], "data"), "children"), expected);
+    ASSERT_EQ(expected.size(), 712u);
+    EXPECT_EQ(rows(p), expected);
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const Row& r) {
+        return r.comment.empty() && r.moreCount == 0;
+    })) << "the recording has a continue-this-thread placeholder";
+    EXPECT_EQ(RedditComment(view(),
+                            *RedditCommentElement(
+                                 view(), view()->fetch(Queries::commentRowsOfPost(p.objectID()))[0])
+                                 .comment())
+                  .post(),
+              p.objectID());
+}
+
+TEST_F(CommentTree, TwentyOfTwentyFiveChildrenAndANewPlaceholderForTheRest) {
+    const auto children = ids("k", 25);
+    auto p = tenRowsWithPlaceholder(children);
+    auto before = rows(p);
+    ASSERT_EQ(before.size(), 10u);
+    ASSERT_EQ(before[4].moreCount, 25);
+
+    std::vector<std::string> fetched;
+    for (int i = 0; i < 20; ++i) fetched.push_back(json.comment(children[i], 1, "t1_c3"));
+    service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren(fetched)));
+    ASSERT_TRUE(expand(p, before[4]).ok());
+
+    const auto request = service.requests("/api/morechildren").at(0);
+    const auto asked = request.query.hasQueryItem("children")
+                           ? request.query.queryItemValue("children")
+                           : QUrlQuery(QString::fromUtf8(request.body)).queryItemValue("children");
+    EXPECT_EQ(asked.split(",").size(), 20);
+
+    std::vector<Row> expected(before.begin(), before.begin() + 4);
+    for (int i = 0; i < 20; ++i) expected.push_back({4 + i, "t1_" + children[i], 1, {}, 0});
+    expected.push_back(
+        {24, "", 0, std::vector<std::string>(children.begin() + 20, children.end()), 5});
+    for (int i = 5; i < 10; ++i) {
+        auto moved = before[std::size_t(i)];
+        moved.index = 20 + i;
+        expected.push_back(moved);
+    }
+    EXPECT_EQ(rows(p), expected);
+}
+
+TEST_F(CommentTree, ThreeOfThreeChildrenLeaveNoPlaceholder) {
+    const auto children = ids("k", 3);
+    auto p = tenRowsWithPlaceholder(children);
+    auto before = rows(p);
+    service.on("/api/morechildren",
+               Reply::json(200, CommentJson::moreChildren({json.comment("k0", 1, "t1_c3"),
+                                                           json.comment("k1", 2, "t1_k0"),
+                                                           json.comment("k2", 1, "t1_c3")})));
+    ASSERT_TRUE(expand(p, before[4]).ok());
+    std::vector<Row> expected(before.begin(), before.begin() + 4);
+    expected.push_back({4, "t1_k0", 1, {}, 0});
+    expected.push_back({5, "t1_k1", 2, {}, 0});
+    expected.push_back({6, "t1_k2", 1, {}, 0});
+    for (int i = 5; i < 10; ++i) {
+        auto moved = before[std::size_t(i)];
+        moved.index = i + 3;
+        expected.push_back(moved);
+    }
+    EXPECT_EQ(rows(p), expected) << "no row at 7";
+}
+
+TEST_F(CommentTree, AFailedExpansionEndsWithTheErrorAndLeavesTheRows) {
+    auto p = tenRowsWithPlaceholder(ids("k", 3));
+    auto before = rows(p);
+    service.on("/api/morechildren", Reply::json(500, R"({"message": "Internal Server Error"})"));
+    auto outcome = expand(p, before[4]);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().kind, Threadwork::RedditError::Kind::redditIsOnFire);
+    TestSupport::spin(50ms);
+    EXPECT_EQ(rows(p), before);
+}
+
+TEST_F(CommentTree, AnExpansionStartsWithoutASubscriber) {
+    auto p = tenRowsWithPlaceholder(ids("k", 3));
+    auto before = rows(p);
+    service.on("/api/morechildren",
+               Reply::json(200, CommentJson::moreChildren({json.comment("k0", 1, "t1_c3")})));
+    auto found = view()->fetch(Queries::commentRowsOfPost(p.objectID()));
+    {
+        auto dropped = sync->loadMoreComments(p.objectID(), found[4],
+                                              {{Threadwork::ThingType::Case::comment, "k0"}});
+    }
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return rows(p).size() == 10u && rows(p)[4].comment == "t1_k0"; }, 10s));
+    EXPECT_EQ(service.requests("/api/morechildren").size(), 1u);
+}
+
+TEST_F(CommentTree, LoadingAPostTwiceGivesTwoPostsSharingTheirComments) {
+    service.on("/comments/g7vyxy", Reply::fixture("comments-11.json"));
+    auto first = await(sync->loadPost("g7vyxy"));
+    auto second = await(sync->loadPost("g7vyxy"));
+    ASSERT_TRUE(first.ok() && second.ok());
+    EXPECT_NE(first->objectID(), second->objectID());
+    EXPECT_EQ(first->context(), view());
+    EXPECT_EQ(first->idRawValue(), "t3_g7vyxy");
+    EXPECT_EQ(first->page(), std::nullopt);
+    const auto a = rows(*first);
+    const auto b = rows(*second);
+    EXPECT_EQ(a.size(), 311u);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(view()->count({"Comment", {}, {}, std::nullopt, 0, {}}), 199u);
+    // Each comment points at the post that fetched it last.
+    auto comment = view()->fetch(Queries::commentById(a[0].comment));
+    EXPECT_EQ(RedditComment(view(), comment.at(0)).post(), second->objectID());
+}
+
+}  // namespace
