@@ -73,6 +73,46 @@ void Document::takeSpare() {
     writtenAt_.clear();
 }
 
+// The written text, in a buffer that grows by half when a node does not fit: a node's room is
+// checked once, its bytes then go in without further checks.
+class Document::Writer {
+public:
+    explicit Writer(std::size_t capacity)
+        : buffer_(std::make_shared_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+
+    std::size_t size() const { return size_; }
+    // Where at least `length` more bytes go; `wrote` then takes the end of what was written.
+    [[gnu::always_inline]] char* room(std::size_t length) {
+        if (capacity_ - size_ < length) [[unlikely]]
+            grow(length);
+        return buffer_.get() + size_;
+    }
+    [[gnu::always_inline]] void wrote(const char* end) { size_ = std::size_t(end - buffer_.get()); }
+    [[gnu::always_inline]] void put(char c) { *room(1) = c, ++size_; }
+    [[gnu::always_inline]] void put(std::string_view text) {
+        std::memcpy(room(text.size()), text.data(), text.size());
+        size_ += text.size();
+    }
+    // Drops what was written from `size` on, to write it again.
+    void rewind(std::size_t size) { size_ = size; }
+    std::string& numberScratch() { return number_; }
+    std::shared_ptr<const char[]> finish() { return std::move(buffer_); }
+
+private:
+    [[gnu::noinline]] void grow(std::size_t length) {
+        const std::size_t capacity = std::max(capacity_ + capacity_ / 2, size_ + length);
+        auto larger = std::make_shared_for_overwrite<char[]>(capacity);
+        std::memcpy(larger.get(), buffer_.get(), size_);
+        buffer_ = std::move(larger);
+        capacity_ = capacity;
+    }
+
+    std::shared_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    std::string number_;
+};
+
 // Builds a Document from simdjson's first stage (the positions of every structural character
 // and scalar, found with SIMD, UTF-8 validated) with a recursive descent of our own: the second
 // stage of simdjson's DOM parser would turn numbers into binary floats and lose digits.
@@ -126,7 +166,9 @@ public:
           structurals_(implementation_.structural_indexes.get()),
           count_(implementation_.n_structural_indexes),
           members_(scratch.members),
-          elements_(scratch.elements) {
+          elements_(scratch.elements),
+          // Written text is rarely longer than the input: room for it up front spares regrowth.
+          out_(length_ + 64) {
         doc_.takeSpare();
         // Unescaped text is never longer than the input; the string parser may write a block
         // past the end of what it unescapes.
@@ -138,6 +180,7 @@ public:
         // A value takes two structurals at least (itself, and the comma or bracket after it),
         // a member four: these bounds never need to grow. Only what is used is ever touched.
         doc_.nodes_.reserve(count_ / 2 + 1);
+        doc_.writtenAt_.reserve(count_ / 2 + 1);
         doc_.members_.reserve(count_ / 4 + 1);
         doc_.elements_.reserve(count_ / 2 + 1);
         members_.clear();
@@ -156,6 +199,7 @@ public:
         if (position_ != count_) {
             return detail::invalidDocument("Unexpected content after the document.");
         }
+        doc_.written_ = out_.finish();
         return std::nullopt;
     }
 
@@ -178,9 +222,15 @@ private:
         return failWith(std::string(detail::invalidJSON) + " " + what);
     }
 
-    std::uint32_t add(Document::Node node) {
+    // A node whose text was written from `writtenFrom` up to here.
+    std::uint32_t add(Document::Node node, std::size_t writtenFrom) {
         doc_.nodes_.push_back(node);
+        doc_.writtenAt_.push_back({writtenFrom, out_.size() - writtenFrom});
         return std::uint32_t(doc_.nodes_.size() - 1);
+    }
+
+    void write(const Text& text) {
+        Document::writeString(doc_.text(text.offset, text.length), text.plain, out_);
     }
 
     std::uint32_t value(int depth) {
@@ -193,8 +243,11 @@ private:
             case '"': {
                 const Text text = string();
                 if (failed()) return 0;
+                const std::size_t from = out_.size();
+                write(text);
                 return add({JSON::Kind::string, text.offset, text.length,
-                            text.plain ? Document::plainText : 0});
+                            text.plain ? Document::plainText : 0},
+                           from);
             }
             case 't':
                 return literal("true", {JSON::Kind::boolean, 1});
@@ -215,10 +268,28 @@ private:
         return detail::trimTrailingWhitespace(text);
     }
 
-    std::uint32_t literal(std::string_view expected, Document::Node node) {
-        if (token() != expected) return fail("Invalid literal.");
+    template <std::size_t N>
+    std::uint32_t literal(const char (&expected)[N], Document::Node node) {
+        const std::string_view word(expected, N - 1);
+        if (!isToken(word)) return fail("Invalid literal.");
         ++position_;
-        return add(node);
+        const std::size_t from = out_.size();
+        out_.put(word);
+        return add(node, from);
+    }
+
+    // Whether the scalar at the current position is `word`, whitespace at most after it. The
+    // padding after the input makes the comparison safe near its end.
+    bool isToken(std::string_view word) const {
+        const std::uint8_t* start = buffer_ + structurals_[position_];
+        if (std::memcmp(start, word.data(), word.size()) != 0) return false;
+        // No structural lies inside a matching word: the next one is after it.
+        const std::uint8_t* end =
+            buffer_ + (position_ + 1 < count_ ? structurals_[position_ + 1] : length_);
+        for (const std::uint8_t* at = start + word.size(); at < end; ++at) {
+            if (!detail::isJSONWhitespace(char(*at))) return false;
+        }
+        return true;
     }
 
     std::uint32_t number() {
@@ -231,7 +302,12 @@ private:
         }
         ++position_;
         doc_.numbers_.push_back(parsed.value());
-        return add({JSON::Kind::number, std::uint32_t(doc_.numbers_.size() - 1)});
+        const std::size_t from = out_.size();
+        std::string& written = out_.numberScratch();
+        written.clear();
+        parsed.value().appendTo(written);
+        out_.put(written);
+        return add({JSON::Kind::number, std::uint32_t(doc_.numbers_.size() - 1)}, from);
     }
 
     // A number the decimal type cannot hold fails only the reader that asks for its value: its
@@ -241,7 +317,10 @@ private:
         auto offset = std::uint32_t(textEnd_);
         std::memcpy(doc_.text_.get() + textEnd_, text.data(), text.size());
         textEnd_ += text.size();
-        return add({JSON::Kind::number, offset, std::uint32_t(text.size()), Document::heldAsToken});
+        const std::size_t from = out_.size();
+        out_.put(text);
+        return add({JSON::Kind::number, offset, std::uint32_t(text.size()), Document::heldAsToken},
+                   from);
     }
 
     // Unescapes the string at the current position into the document's text.
@@ -284,13 +363,11 @@ private:
         return false;
     }
 
-    std::uint32_t sourceLengthFrom(std::uint32_t start) const {
-        return structurals_[position_ - 1] + 1 - start;
-    }
-
     std::uint32_t object(int depth) {
         if (!enter(depth)) return 0;
-        const std::uint32_t start = structurals_[position_];
+        const std::size_t from = out_.size();
+        const auto firstNode = std::uint32_t(doc_.nodes_.size());
+        out_.put('{');
         ++position_;  // {
         const std::size_t base = members_.size();
         if (!atEnd() && current() == '}') {
@@ -302,6 +379,9 @@ private:
                 if (failed()) return 0;
                 if (atEnd() || current() != ':') return fail("Expected ':' after a member name.");
                 ++position_;
+                if (members_.size() != base) out_.put(',');
+                write(key);
+                out_.put(':');
                 std::uint32_t node = value(depth + 1);
                 if (failed()) {
                     // The path is gathered as the failure unwinds: nothing to keep on success.
@@ -317,18 +397,30 @@ private:
                 if (next != ',') return fail("Expected ',' or '}' after an object member.");
             }
         }
+        out_.put('}');
         auto first = std::uint32_t(doc_.members_.size());
         auto count = std::uint32_t(members_.size() - base);
         doc_.members_.insert(doc_.members_.end(), members_.begin() + std::ptrdiff_t(base),
                              members_.end());
         members_.resize(base);
-        return add({JSON::Kind::object, first, count, indexMembers(first, count),
-                    sourceLengthFrom(start)});
+        const Index index = indexMembers(first, count);
+        const std::uint32_t node = add({JSON::Kind::object, first, count, index.offset}, from);
+        if (index.shadows) writeAgain(node, firstNode, from);
+        return node;
+    }
+
+    // An object with a duplicate key is written again without the earlier member. Nodes of
+    // the object that the written text no longer holds keep no span.
+    void writeAgain(std::uint32_t object, std::uint32_t firstNode, std::size_t from) {
+        std::fill(doc_.writtenAt_.begin() + firstNode, doc_.writtenAt_.end(), Document::Span{0, 0});
+        out_.rewind(from);
+        doc_.write(object, out_);
     }
 
     std::uint32_t array(int depth) {
         if (!enter(depth)) return 0;
-        const std::uint32_t start = structurals_[position_];
+        const std::size_t from = out_.size();
+        out_.put('[');
         ++position_;  // [
         const std::size_t base = elements_.size();
         if (!atEnd() && current() == ']') {
@@ -336,6 +428,7 @@ private:
         } else {
             int index = 0;
             while (true) {
+                if (index != 0) out_.put(',');
                 std::uint32_t node = value(depth + 1);
                 if (failed()) {
                     reversedPath_.push_back(CodingKey::index(index));
@@ -350,28 +443,36 @@ private:
                 if (next != ',') return fail("Expected ',' or ']' after an array element.");
             }
         }
+        out_.put(']');
         auto first = std::uint32_t(doc_.elements_.size());
         auto count = std::uint32_t(elements_.size() - base);
         doc_.elements_.insert(doc_.elements_.end(), elements_.begin() + std::ptrdiff_t(base),
                               elements_.end());
         elements_.resize(base);
-        return add({JSON::Kind::array, first, count, 0, sourceLengthFrom(start)});
+        return add({JSON::Kind::array, first, count, 0}, from);
     }
 
+    struct Index {
+        std::uint32_t offset = 0;  // of the hash index + 1, or 0 without one
+        bool shadows = false;      // some member has a later duplicate
+    };
+
     // Marks members shadowed by a later one of the same key; objects with many members also get
-    // a hash index for lookups. Returns that index's offset + 1, or 0.
-    std::uint32_t indexMembers(std::uint32_t first, std::uint32_t count) {
+    // a hash index for lookups.
+    Index indexMembers(std::uint32_t first, std::uint32_t count) {
         Document::Member* members = doc_.members_.data() + first;
+        Index result;
         if (count <= smallObject) {
             for (std::uint32_t i = 0; i < count; ++i) {
                 for (std::uint32_t j = i + 1; j < count; ++j) {
                     if (doc_.sameKey(members[i], members[j])) {
                         members[i].shadowed = true;
+                        result.shadows = true;
                         break;
                     }
                 }
             }
-            return 0;
+            return result;
         }
         // Layout: the slot count (a power of two, at least twice the members), then the slotCount,
         // each a member position + 1 or 0 when empty. Probing is linear.
@@ -387,10 +488,14 @@ private:
                 slot = (slot + 1) & (slotCount - 1);
             }
             // A later duplicate takes the earlier one's place.
-            if (table[slot] != 0) members[table[slot] - 1].shadowed = true;
+            if (table[slot] != 0) {
+                members[table[slot] - 1].shadowed = true;
+                result.shadows = true;
+            }
             table[slot] = i + 1;
         }
-        return start + 1;
+        result.offset = start + 1;
+        return result;
     }
 
     static constexpr std::uint32_t smallObject = 12;
@@ -409,6 +514,7 @@ private:
     // Members and elements of the objects and arrays still open.
     std::vector<Document::Member>& members_;
     std::vector<std::uint32_t>& elements_;
+    Document::Writer out_;
 };
 
 Result<Document, DecodingError> Document::parse(std::string_view bytes) {
@@ -446,59 +552,12 @@ std::uint64_t Document::prefixOf(std::string_view key) {
     return prefix;
 }
 
-// The written text, in a buffer that grows by half when a node does not fit: a node's room is
-// checked once, its bytes then go in without further checks.
-class Document::Writer {
-public:
-    explicit Writer(std::size_t capacity)
-        : buffer_(std::make_shared_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
-
-    std::size_t size() const { return size_; }
-    // Where at least `length` more bytes go; `wrote` then takes the end of what was written.
-    [[gnu::always_inline]] char* room(std::size_t length) {
-        if (capacity_ - size_ < length) [[unlikely]]
-            grow(length);
-        return buffer_.get() + size_;
-    }
-    [[gnu::always_inline]] void wrote(const char* end) { size_ = std::size_t(end - buffer_.get()); }
-    [[gnu::always_inline]] void put(char c) { *room(1) = c, ++size_; }
-    [[gnu::always_inline]] void put(std::string_view text) {
-        std::memcpy(room(text.size()), text.data(), text.size());
-        size_ += text.size();
-    }
-    std::string& numberScratch() { return number_; }
-    std::shared_ptr<const char[]> finish() { return std::move(buffer_); }
-
-private:
-    [[gnu::noinline]] void grow(std::size_t length) {
-        const std::size_t capacity = std::max(capacity_ + capacity_ / 2, size_ + length);
-        auto larger = std::make_shared_for_overwrite<char[]>(capacity);
-        std::memcpy(larger.get(), buffer_.get(), size_);
-        buffer_ = std::move(larger);
-        capacity_ = capacity;
-    }
-
-    std::shared_ptr<char[]> buffer_;
-    std::size_t capacity_;
-    std::size_t size_ = 0;
-    std::string number_;
-};
-
 RawData Document::rawData(std::uint32_t node) const {
-    if (!written_) writeDocument();
     const Span& span = writtenAt_[node];
     return RawData(written_, std::string_view(written_.get() + span.offset, span.length));
 }
 
-void Document::writeDocument() const {
-    writtenAt_.assign(nodes_.size(), {0, 0});
-    // Written text is rarely longer than the input: room for it up front spares regrowth.
-    Writer out(std::size_t(nodes_[root_].sourceLength) + 64);
-    write(root_, out);
-    written_ = out.finish();
-}
-
-void Document::write(std::uint32_t index, Writer& out) const {
+void Document::write(std::uint32_t index, Writer& out) {
     const std::size_t start = out.size();
     writeValue(index, out);
     writtenAt_[index] = {start, out.size() - start};
@@ -518,7 +577,7 @@ void Document::writeString(std::string_view text, bool plain, Writer& out) {
     out.wrote(at);
 }
 
-void Document::writeValue(std::uint32_t index, Writer& out) const {
+void Document::writeValue(std::uint32_t index, Writer& out) {
     const Node& node = nodes_[index];
     switch (node.kind) {
         case JSON::Kind::string:

@@ -71,8 +71,8 @@ public:
 
     NodeRef root() const { return NodeRef(this, root_); }
 
-    // Compact JSON text of a node, written anew. The first call writes the whole document once;
-    // every node's text is then a slice of that one buffer, however deeply records nest.
+    // Compact JSON text of a node, written anew. The whole document is written once, as it is
+    // parsed; every node's text is a slice of that one buffer, however deeply records nest.
     RawData rawData(std::uint32_t node) const;
 
 private:
@@ -95,7 +95,6 @@ private:
         std::uint32_t extra = 0;  // object with many members: index_ offset + 1, else 0;
                                   // number: heldAsToken when beyond Decimal; string:
                                   // plainText when writing it escapes nothing
-        std::uint32_t sourceLength = 0;  // array/object: bytes in the input, to size writes
     };
     static constexpr std::uint32_t heldAsToken = 1;
     static constexpr std::uint32_t plainText = 1;
@@ -121,10 +120,9 @@ private:
     std::string_view key(const Member& m) const { return text(m.keyOffset, m.keyLength); }
     // Writes a node and notes where its text lies.
     class Writer;
-    void write(std::uint32_t node, Writer& out) const;
-    void writeValue(std::uint32_t node, Writer& out) const;
+    void write(std::uint32_t node, Writer& out);
+    void writeValue(std::uint32_t node, Writer& out);
     static void writeString(std::string_view text, bool plain, Writer& out);
-    void writeDocument() const;
 
     std::unique_ptr<char[]> text_;  // unescaped strings and keys, not zero-filled
     std::size_t textCapacity_ = 0;
@@ -135,13 +133,13 @@ private:
     std::vector<std::uint32_t> index_;  // hash indexes of objects with many members
     std::uint32_t root_ = 0;
 
-    // The document written anew on the first rawData, and where each node's text lies in it.
+    // The document written anew, and where each node's text lies in it.
     struct Span {
         std::uint64_t offset;
         std::uint64_t length;
     };
-    mutable std::shared_ptr<const char[]> written_;
-    mutable std::vector<Span> writtenAt_;
+    std::shared_ptr<const char[]> written_;
+    std::vector<Span> writtenAt_;
 };
 
 template <typename F>
