@@ -50,6 +50,8 @@ struct PathNode {
 // decoding error aborts the record that raised it and every record that contains it.
 struct DecodingState {
     std::optional<DecodingError> error;
+    // Only whether the read fails matters: its error is left bare (no path, no text).
+    bool quiet = false;
 };
 
 }  // namespace detail
@@ -101,6 +103,17 @@ public:
         return value;
     }
 
+    // Reads this decoder's value as T in isolation, for a reader that tries one shape and then
+    // another: nothing is recorded, and a failure costs no error text.
+    template <typename T>
+    std::optional<T> attemptQuietly() const {
+        detail::DecodingState isolated{std::nullopt, true};
+        Decoder decoder(value_, isolated, node_);
+        T value = decoder.decode<T>();
+        if (isolated.error) return std::nullopt;
+        return value;
+    }
+
     Result<JSON, DecodingError> decodeAsJSON() const;
     // The value as compact JSON text, written anew: a slice of the document's one written text.
     Result<RawData, DecodingError> decodeAsRawData() const;
@@ -113,6 +126,11 @@ public:
     }
 
 private:
+    friend class KeyedContainer;
+    friend class UnkeyedContainer;
+    // True, with the failure recorded, when errors of this read are left bare.
+    bool failedQuietly() const;
+
     NodeRef value_;
     detail::DecodingState* state_;
     detail::PathNode node_;

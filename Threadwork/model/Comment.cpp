@@ -106,8 +106,7 @@ ValidationResult CommentMore::validate() const {
 
 Comment Comment::decode(Decoder& decoder) {
     // The kind in the listing plays no part: a comment, else a placeholder.
-    auto value = decoder.attempt<CommentValue>();
-    if (value) return {std::move(value).value()};
+    if (auto value = decoder.attemptQuietly<CommentValue>()) return {std::move(*value)};
     return {decoder.decode<CommentMore>()};
 }
 

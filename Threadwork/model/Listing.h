@@ -181,9 +181,10 @@ struct ListingOrEmptyString {
     std::vector<T> value;
 
     static ListingOrEmptyString decode(Basalt::Decoder& decoder) {
+        // A string never reads as a listing.
+        if (decoder.value().isString()) return {};
         auto listing = decoder.attempt<Listing<T>>();
         if (listing) return {extractElements(std::move(listing->data.children))};
-        if (decoder.value().isString()) return {};
         decoder.failDataCorrupted(
             "failed to parse as empty string or Element of kind '" + allowedKindText<T>() + "'",
             std::make_shared<const Basalt::DecodingError>(std::move(listing).error()));
