@@ -323,6 +323,18 @@ private:
                    from);
     }
 
+    const char* sourceOfString() const {
+        return reinterpret_cast<const char*>(buffer_) + structurals_[position_] + 1;
+    }
+
+    // A key without escapes is read where it stands in the input, whose padding makes eight
+    // bytes safe to load: its unescaped copy was just written in wide stores, which a narrower
+    // load would wait for.
+    std::uint64_t prefixOf(const Text& key, const char* source) const {
+        if (key.plain) return Document::firstEightOf(source, key.length);
+        return Document::prefixOf(doc_.text(key.offset, key.length));
+    }
+
     // Unescapes the string at the current position into the document's text.
     Text string() {
         auto* destination = reinterpret_cast<std::uint8_t*>(doc_.text_.get()) + textEnd_;
@@ -375,6 +387,7 @@ private:
         } else {
             while (true) {
                 if (atEnd() || current() != '"') return fail("Expected a member name.");
+                const char* source = sourceOfString();
                 const Text key = string();
                 if (failed()) return 0;
                 if (atEnd() || current() != ':') return fail("Expected ':' after a member name.");
@@ -388,8 +401,8 @@ private:
                     reversedPath_.push_back(CodingKey::member(doc_.text(key.offset, key.length)));
                     return 0;
                 }
-                members_.push_back({Document::prefixOf(doc_.text(key.offset, key.length)),
-                                    key.offset, key.length, node, false, key.plain});
+                members_.push_back(
+                    {prefixOf(key, source), key.offset, key.length, node, false, key.plain});
                 if (atEnd()) return fail("The document ends inside an object.");
                 const char next = current();
                 ++position_;
@@ -544,12 +557,21 @@ std::uint32_t Document::hashOf(std::uint64_t prefix, std::string_view key) {
 
 std::uint64_t Document::prefixOf(std::string_view key) {
     // Zero-filled past a short key; read as big-endian, the first byte is the most significant.
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
+    // Built in a register: bytes stored one by one and read back as a word would stall.
+    if (key.size() >= 8) return firstEightOf(key.data(), 8);
     std::uint64_t prefix = 0;
-    std::memcpy(&prefix, bytes, 8);
-    if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        prefix |= std::uint64_t(static_cast<unsigned char>(key[i])) << (56 - 8 * i);
+    }
     return prefix;
+}
+
+std::uint64_t Document::firstEightOf(const char* text, std::size_t length) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, 8);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    if (length >= 8) return word;
+    return length == 0 ? 0 : word & ~std::uint64_t(0) << (64 - 8 * length);
 }
 
 RawData Document::rawData(std::uint32_t node) const {
@@ -673,7 +695,7 @@ std::optional<NodeRef> NodeRef::find(std::string_view key) const {
         // The last match is the one that counts.
         for (std::uint32_t i = node.count; i-- > 0;) {
             if (members[i].keyPrefix == prefix && members[i].keyLength == key.size() &&
-                document_->key(members[i]) == key) {
+                Document::sameAfterPrefix(document_->key(members[i]), key)) {
                 return NodeRef(document_, members[i].node);
             }
         }
@@ -686,7 +708,7 @@ std::optional<NodeRef> NodeRef::find(std::string_view key) const {
     while (table[slot] != 0) {
         const auto& member = members[table[slot] - 1];
         if (member.keyPrefix == prefix && member.keyLength == key.size() &&
-            document_->key(member) == key) {
+            Document::sameAfterPrefix(document_->key(member), key)) {
             return NodeRef(document_, member.node);
         }
         slot = (slot + 1) & (slotCount - 1);

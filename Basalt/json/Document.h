@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,10 +109,17 @@ private:
         bool plainKey;  // writing the key escapes nothing
     };
     static std::uint64_t prefixOf(std::string_view key);
+    // The prefix of a key of `length` bytes at `text`, from which eight bytes can be read.
+    static std::uint64_t firstEightOf(const char* text, std::size_t length);
     static std::uint32_t hashOf(std::uint64_t prefix, std::string_view key);
     std::uint32_t hashOf(const Member& m) const { return hashOf(m.keyPrefix, key(m)); }
     bool sameKey(const Member& a, const Member& b) const {
-        return a.keyPrefix == b.keyPrefix && a.keyLength == b.keyLength && key(a) == key(b);
+        return a.keyPrefix == b.keyPrefix && a.keyLength == b.keyLength &&
+               sameAfterPrefix(key(a), key(b));
+    }
+    // For keys of one length and prefix: the prefix holds all of a key up to eight bytes long.
+    static bool sameAfterPrefix(std::string_view a, std::string_view b) {
+        return a.size() <= 8 || std::memcmp(a.data() + 8, b.data() + 8, a.size() - 8) == 0;
     }
 
     std::string_view text(std::uint32_t offset, std::uint32_t length) const {
