@@ -151,6 +151,50 @@ TEST(Document, WritesEachNodeAsTheTreeWriterDoes) {
     }
 }
 
+// Every node under `node` is written as the tree writer writes its value.
+void expectEachNodeWrittenAsTheTree(const Document& document, NodeRef node) {
+    auto value = decode<JSON>(node);
+    ASSERT_TRUE(value.ok());
+    EXPECT_EQ(document.rawData(node.index()).view(), writeJSON(value.value()));
+    for (std::uint32_t i = 0; node.isArray() && i < node.size(); ++i) {
+        expectEachNodeWrittenAsTheTree(document, node.element(i));
+    }
+    node.forEachMember([&](std::string_view, NodeRef member) {
+        expectEachNodeWrittenAsTheTree(document, member);
+    });
+}
+
+// An object with a duplicate key is written without the earlier member, however much that member
+// held and however deep the object lies, and what follows it is written where it now stands.
+// Keys that share their first eight bytes, or differ only past a zero byte, stay apart; an
+// escaped key is the same key as its plain spelling.
+TEST(Document, WritesObjectsWithDuplicateKeysWithoutTheEarlierMember) {
+    std::string large = "{";
+    for (int i = 10; i < 40; ++i) {
+        const std::string key = "\"k" + std::to_string(i) + "\": ";
+        large += key + (i == 17 ? R"({"deep": [1, {"e": null}]}, )" + key + "[true]" : "0") + ",";
+    }
+    large += R"("k40": {"x": [1, {"y": 2}], "x": "later"}})";
+    for (const std::string& text :
+         {std::string(R"({"a": {"x": [1, {"y": 2}], "x": "later"}, "b": [{"k": {"n": [1]}, "k": 2},
+              3], "c": "after"})"),
+          large, std::string(R"([{"k7": 1, "k\u0037": {"z": 2}}, {"a": {"a": {"a": 1, "a": 2}}}])"),
+          std::string(
+              R"({"subreddit": 1, "subreddit_id": {"n": 2}, "subreddit_id": 3, "subreddit_ix": 5,
+              "subreddit_name_prefixed": 4})"),
+          std::string(R"({"a": 1, "a\u0000": 2, "ab": 3})")}) {
+        SCOPED_TRACE(text);
+        auto document = Document::parse(text);
+        ASSERT_TRUE(document.ok());
+        EXPECT_EQ(document->rawData(document->root().index()).view(), writeJSON(read(text)));
+        expectEachNodeWrittenAsTheTree(*document, document->root());
+    }
+    auto shortKeys = Document::parse(R"({"a": 1, "a\u0000": 2, "ab": 3})").value();
+    EXPECT_EQ(shortKeys.root().find("a")->asNumber(), Decimal::fromInteger(1));
+    EXPECT_EQ(shortKeys.root().find(std::string_view("a\0", 2))->asNumber(),
+              Decimal::fromInteger(2));
+}
+
 // A thread's next document takes over the buffers of its last one: nothing of an earlier
 // document, larger, failed, still alive or from another thread, shows through.
 TEST(Document, ReusedBuffersLeaveNoTraceOfEarlierDocuments) {
