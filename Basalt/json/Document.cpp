@@ -303,11 +303,26 @@ private:
         ++position_;
         doc_.numbers_.push_back(parsed.value());
         const std::size_t from = out_.size();
-        std::string& written = out_.numberScratch();
-        written.clear();
-        parsed.value().appendTo(written);
-        out_.put(written);
+        if (writtenAsItStands(text)) {
+            out_.put(text);
+        } else {
+            std::string& written = out_.numberScratch();
+            written.clear();
+            parsed.value().appendTo(written);
+            out_.put(written);
+        }
         return add({JSON::Kind::number, std::uint32_t(doc_.numbers_.size() - 1)}, from);
+    }
+
+    // An integer of a few digits, as most of the service's numbers are, is written as it
+    // stands; "-0" is written "0".
+    static bool writtenAsItStands(std::string_view number) {
+        const std::size_t sign = number.front() == '-' ? 1 : 0;
+        const std::size_t digits = number.size() - sign;
+        if (digits == 0 || digits > 18) return false;
+        if (number[sign] == '0') return number.size() == 1;
+        return std::all_of(number.begin() + std::ptrdiff_t(sign), number.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
     }
 
     // A number the decimal type cannot hold fails only the reader that asks for its value: its

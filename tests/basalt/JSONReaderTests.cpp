@@ -135,6 +135,7 @@ TEST(Document, WritesEachNodeAsTheTreeWriterDoes) {
     for (const char* text :
          {R"({"a": "\n\"a", "b": "x\\", "c": "\u00e9\t", "d\"q": 1e21, "e": 1.5e-30})",
           R"([1e5, -0.0, 12345678901234567890123, "\ud800", "plain", true, false, null])",
+          R"([-0, 0, 1200, -7, 123456789012345678, 100000000000000000000000, 0.50, 3E2])",
           R"({"k": 1, "k": {"n": [{}, []]}, "s": "tab\tand \"quote\" \/ \b\f\r"})",
           R"("only \"text\"")", "  42  "}) {
         auto document = Document::parse(text);
