@@ -56,6 +56,12 @@ void Decoder::fail(DecodingError error) const {
     if (!state_->error) state_->error = std::move(error);
 }
 
+bool Decoder::failedQuietly() const {
+    if (!state_->quiet) return false;
+    if (!state_->error) state_->error.emplace();
+    return true;
+}
+
 DecodingError::Context Decoder::context(std::string description,
                                         std::shared_ptr<const DecodingError> underlying) const {
     return {codingPath(), std::move(description), std::move(underlying)};
@@ -63,12 +69,12 @@ DecodingError::Context Decoder::context(std::string description,
 
 void Decoder::failDataCorrupted(std::string description,
                                 std::shared_ptr<const DecodingError> underlying) const {
-    if (failed()) return;
+    if (failed() || failedQuietly()) return;
     fail(DecodingError::dataCorrupted(context(std::move(description), std::move(underlying))));
 }
 
 void Decoder::failExpecting(const std::string& typeName) const {
-    if (failed()) return;
+    if (failed() || failedQuietly()) return;
     if (value_.isNull()) {
         fail(DecodingError::valueNotFound(
             typeName, context("Expected " + typeName + " value but found null instead.")));
@@ -117,7 +123,7 @@ std::vector<DynamicCodingKeys> KeyedContainer::allKeys() const {
 std::optional<NodeRef> KeyedContainer::lookup(std::string_view key) {
     if (!object_ || decoder_->failed()) return std::nullopt;
     auto member = object_->find(key);
-    if (!member) {
+    if (!member && !decoder_->failedQuietly()) {
         std::string name(key);
         decoder_->fail(DecodingError::keyNotFound(
             name, decoder_->context("No value associated with key \"" + name + "\".")));
@@ -139,6 +145,7 @@ std::optional<Decoder> KeyedContainer::nestedDecoder(std::string_view key) {
 std::optional<NodeRef> UnkeyedContainer::next() {
     if (!array_ || decoder_->failed()) return std::nullopt;
     if (std::uint32_t(index_) >= array_->size()) {
+        if (decoder_->failedQuietly()) return std::nullopt;
         decoder_->fail(DecodingError::valueNotFound(
             "Value", decoder_->context("Unkeyed container is at end.")));
         return std::nullopt;

@@ -50,6 +50,8 @@ struct PathNode {
 // decoding error aborts the record that raised it and every record that contains it.
 struct DecodingState {
     std::optional<DecodingError> error;
+    // Only whether the read fails matters: its error is left bare (no path, no text).
+    bool quiet = false;
 };
 
 }  // namespace detail
@@ -94,11 +96,32 @@ public:
     // Reads this decoder's value as T in isolation: a failure is returned, not recorded.
     template <typename T>
     Result<T, DecodingError> attempt() const {
+        std::optional<DecodingError> failure;
+        T value = attempt<T>(failure);
+        if (failure) return Basalt::fail(std::move(*failure));
+        return value;
+    }
+
+    // The same, for a caller that builds on the value where it stands: the failure, if any,
+    // goes to `failure` and the value returned is then to be dropped.
+    template <typename T>
+    T attempt(std::optional<DecodingError>& failure) const {
         detail::DecodingState isolated;
         Decoder decoder(value_, isolated, node_);
         T value = decoder.decode<T>();
-        if (isolated.error) return Basalt::fail(std::move(*isolated.error));
+        failure = std::move(isolated.error);
         return value;
+    }
+
+    // Runs `read(Decoder&)` on this decoder's value in isolation, for a reader that tries one
+    // shape and then another: nothing is recorded, and a failure costs no error text. True when
+    // the read succeeded.
+    template <typename Read>
+    bool triesQuietly(Read&& read) const {
+        detail::DecodingState isolated{std::nullopt, true};
+        Decoder decoder(value_, isolated, node_);
+        read(decoder);
+        return !isolated.error;
     }
 
     Result<JSON, DecodingError> decodeAsJSON() const;
@@ -113,6 +136,11 @@ public:
     }
 
 private:
+    friend class KeyedContainer;
+    friend class UnkeyedContainer;
+    // True, with the failure recorded, when errors of this read are left bare.
+    bool failedQuietly() const;
+
     NodeRef value_;
     detail::DecodingState* state_;
     detail::PathNode node_;

@@ -1,37 +1,192 @@
 #include "Basalt/json/Document.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Basalt/json/JSONWriter.h"
+#include "Basalt/json/detail/ThreadSpare.h"
 #include "Basalt/json/detail/Unescape.h"
 #include "Basalt/json/detail/Walk.h"
 
 namespace Basalt {
+namespace {
+
+// A thread keeps the buffers of its last parse up to these sizes, to parse the next response
+// without mapping fresh pages; a larger response's buffers are freed with it, so that one huge
+// response never pins its memory for the thread's life.
+constexpr std::size_t retainedInputBytes = std::size_t(4) << 20;
+constexpr std::size_t retainedDocumentBytes = std::size_t(32) << 20;
+
+template <typename T>
+std::size_t capacityBytes(const std::vector<T>& v) {
+    return v.capacity() * sizeof(T);
+}
+
+}  // namespace
+
+struct Document::Spare {
+    std::unique_ptr<char[]> text;
+    std::size_t textCapacity = 0;
+    std::vector<Node> nodes;
+    std::vector<Decimal> numbers;
+    std::vector<std::uint32_t> elements;
+    std::vector<Member> members;
+    std::vector<std::uint32_t> index;
+    std::vector<Span> writtenAt;
+
+    std::size_t bytes() const {
+        return textCapacity + capacityBytes(nodes) + capacityBytes(numbers) +
+               capacityBytes(elements) + capacityBytes(members) + capacityBytes(index) +
+               capacityBytes(writtenAt);
+    }
+};
+
+Document::~Document() {
+    if (text_) leaveSpare();
+}
+
+void Document::leaveSpare() {
+    auto spare = std::make_unique<Spare>(
+        Spare{std::move(text_), textCapacity_, std::move(nodes_), std::move(numbers_),
+              std::move(elements_), std::move(members_), std::move(index_), std::move(writtenAt_)});
+    if (spare->bytes() > retainedDocumentBytes) return;
+    detail::ThreadSpare<Spare>::keep(std::move(spare));
+}
+
+void Document::takeSpare() {
+    auto spare = detail::ThreadSpare<Spare>::take();
+    if (!spare) return;
+    text_ = std::move(spare->text);
+    textCapacity_ = spare->textCapacity;
+    nodes_ = std::move(spare->nodes);
+    numbers_ = std::move(spare->numbers);
+    elements_ = std::move(spare->elements);
+    members_ = std::move(spare->members);
+    index_ = std::move(spare->index);
+    writtenAt_ = std::move(spare->writtenAt);
+    nodes_.clear();
+    numbers_.clear();
+    elements_.clear();
+    members_.clear();
+    index_.clear();
+    writtenAt_.clear();
+}
+
+// The written text, in a buffer that grows by half when a node does not fit: a node's room is
+// checked once, its bytes then go in without further checks.
+class Document::Writer {
+public:
+    explicit Writer(std::size_t capacity)
+        : buffer_(std::make_shared_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+
+    std::size_t size() const { return size_; }
+    // Where at least `length` more bytes go; `wrote` then takes the end of what was written.
+    [[gnu::always_inline]] char* room(std::size_t length) {
+        if (capacity_ - size_ < length) [[unlikely]]
+            grow(length);
+        return buffer_.get() + size_;
+    }
+    [[gnu::always_inline]] void wrote(const char* end) { size_ = std::size_t(end - buffer_.get()); }
+    [[gnu::always_inline]] void put(char c) { *room(1) = c, ++size_; }
+    [[gnu::always_inline]] void put(std::string_view text) {
+        std::memcpy(room(text.size()), text.data(), text.size());
+        size_ += text.size();
+    }
+    // Drops what was written from `size` on, to write it again.
+    void rewind(std::size_t size) { size_ = size; }
+    std::string& numberScratch() { return number_; }
+    std::shared_ptr<const char[]> finish() { return std::move(buffer_); }
+
+private:
+    [[gnu::noinline]] void grow(std::size_t length) {
+        const std::size_t capacity = std::max(capacity_ + capacity_ / 2, size_ + length);
+        auto larger = std::make_shared_for_overwrite<char[]>(capacity);
+        std::memcpy(larger.get(), buffer_.get(), size_);
+        buffer_ = std::move(larger);
+        capacity_ = capacity;
+    }
+
+    std::shared_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    std::string number_;
+};
 
 // Builds a Document from simdjson's first stage (the positions of every structural character
 // and scalar, found with SIMD, UTF-8 validated) with a recursive descent of our own: the second
 // stage of simdjson's DOM parser would turn numbers into binary floats and lose digits.
 class DocumentBuilder {
 public:
-    DocumentBuilder(Document& document, const simdjson::padded_string& input,
-                    const simdjson::dom::parser& parser)
+    // What a parse needs only while it runs, kept per thread between parses.
+    struct Scratch {
+        std::unique_ptr<char[]> input;  // the bytes with simdjson's padding after them
+        std::size_t inputCapacity = 0;
+        simdjson::dom::parser parser;
+        std::vector<Document::Member> members;
+        std::vector<std::uint32_t> elements;
+
+        std::string_view pad(std::string_view bytes) {
+            const std::size_t needed = bytes.size() + simdjson::SIMDJSON_PADDING;
+            if (inputCapacity < needed) {
+                input = std::make_unique_for_overwrite<char[]>(needed);
+                inputCapacity = needed;
+            }
+            std::memcpy(input.get(), bytes.data(), bytes.size());
+            std::memset(input.get() + bytes.size(), 0, simdjson::SIMDJSON_PADDING);
+            return std::string_view(input.get(), bytes.size());
+        }
+    };
+
+    static Result<Document, DecodingError> parse(std::string_view bytes, Scratch& scratch) {
+        auto& parser = scratch.parser;
+        if (!parser.implementation || parser.capacity() < bytes.size()) {
+            if (auto error = parser.allocate(bytes.size())) {
+                return Basalt::fail(detail::invalidDocument(simdjson::error_message(error)));
+            }
+        }
+        const std::string_view input = scratch.pad(bytes);
+        auto error =
+            parser.implementation->stage1(reinterpret_cast<const std::uint8_t*>(input.data()),
+                                          input.size(), simdjson::stage1_mode::regular);
+        if (error == simdjson::EMPTY)
+            return Basalt::fail(detail::invalidDocument("The document is empty."));
+        if (error) return Basalt::fail(detail::invalidDocument(simdjson::error_message(error)));
+        Document document;
+        DocumentBuilder builder(document, input, scratch);
+        if (auto failure = builder.build()) return Basalt::fail(std::move(*failure));
+        return document;
+    }
+
+    DocumentBuilder(Document& document, std::string_view input, Scratch& scratch)
         : doc_(document),
           buffer_(reinterpret_cast<const std::uint8_t*>(input.data())),
           length_(input.size()),
-          implementation_(*parser.implementation),
+          implementation_(*scratch.parser.implementation),
           structurals_(implementation_.structural_indexes.get()),
-          count_(implementation_.n_structural_indexes) {
+          count_(implementation_.n_structural_indexes),
+          members_(scratch.members),
+          elements_(scratch.elements),
+          // Written text is rarely longer than the input: room for it up front spares regrowth.
+          out_(length_ + 64) {
+        doc_.takeSpare();
         // Unescaped text is never longer than the input; the string parser may write a block
         // past the end of what it unescapes.
-        doc_.text_ = std::make_unique_for_overwrite<char[]>(length_ + simdjson::SIMDJSON_PADDING);
-        // Every value has a structural of its own, a member at least two more: these bounds never
-        // need to grow. Only what is used is ever touched.
-        doc_.nodes_.reserve(count_);
-        doc_.members_.reserve(count_ / 2 + 1);
-        doc_.elements_.reserve(count_);
-        members_.reserve(count_ / 2 + 1);
-        elements_.reserve(count_);
+        const std::size_t textNeeded = length_ + simdjson::SIMDJSON_PADDING;
+        if (doc_.textCapacity_ < textNeeded) {
+            doc_.text_ = std::make_unique_for_overwrite<char[]>(textNeeded);
+            doc_.textCapacity_ = textNeeded;
+        }
+        // A value takes two structurals at least (itself, and the comma or bracket after it),
+        // a member four: these bounds never need to grow. Only what is used is ever touched.
+        doc_.nodes_.reserve(count_ / 2 + 1);
+        doc_.writtenAt_.reserve(count_ / 2 + 1);
+        doc_.members_.reserve(count_ / 4 + 1);
+        doc_.elements_.reserve(count_ / 2 + 1);
+        members_.clear();
+        elements_.clear();
+        members_.reserve(count_ / 4 + 1);
+        elements_.reserve(count_ / 2 + 1);
     }
 
     std::optional<DecodingError> build() {
@@ -44,6 +199,7 @@ public:
         if (position_ != count_) {
             return detail::invalidDocument("Unexpected content after the document.");
         }
+        doc_.written_ = out_.finish();
         return std::nullopt;
     }
 
@@ -66,9 +222,15 @@ private:
         return failWith(std::string(detail::invalidJSON) + " " + what);
     }
 
-    std::uint32_t add(Document::Node node) {
+    // A node whose text was written from `writtenFrom` up to here.
+    std::uint32_t add(Document::Node node, std::size_t writtenFrom) {
         doc_.nodes_.push_back(node);
+        doc_.writtenAt_.push_back({writtenFrom, out_.size() - writtenFrom});
         return std::uint32_t(doc_.nodes_.size() - 1);
+    }
+
+    void write(const Text& text) {
+        Document::writeString(doc_.text(text.offset, text.length), text.plain, out_);
     }
 
     std::uint32_t value(int depth) {
@@ -81,8 +243,11 @@ private:
             case '"': {
                 const Text text = string();
                 if (failed()) return 0;
+                const std::size_t from = out_.size();
+                write(text);
                 return add({JSON::Kind::string, text.offset, text.length,
-                            text.plain ? Document::plainText : 0});
+                            text.plain ? Document::plainText : 0},
+                           from);
             }
             case 't':
                 return literal("true", {JSON::Kind::boolean, 1});
@@ -103,10 +268,28 @@ private:
         return detail::trimTrailingWhitespace(text);
     }
 
-    std::uint32_t literal(std::string_view expected, Document::Node node) {
-        if (token() != expected) return fail("Invalid literal.");
+    template <std::size_t N>
+    std::uint32_t literal(const char (&expected)[N], Document::Node node) {
+        const std::string_view word(expected, N - 1);
+        if (!isToken(word)) return fail("Invalid literal.");
         ++position_;
-        return add(node);
+        const std::size_t from = out_.size();
+        out_.put(word);
+        return add(node, from);
+    }
+
+    // Whether the scalar at the current position is `word`, whitespace at most after it. The
+    // padding after the input makes the comparison safe near its end.
+    bool isToken(std::string_view word) const {
+        const std::uint8_t* start = buffer_ + structurals_[position_];
+        if (std::memcmp(start, word.data(), word.size()) != 0) return false;
+        // No structural lies inside a matching word: the next one is after it.
+        const std::uint8_t* end =
+            buffer_ + (position_ + 1 < count_ ? structurals_[position_ + 1] : length_);
+        for (const std::uint8_t* at = start + word.size(); at < end; ++at) {
+            if (!detail::isJSONWhitespace(char(*at))) return false;
+        }
+        return true;
     }
 
     std::uint32_t number() {
@@ -119,7 +302,27 @@ private:
         }
         ++position_;
         doc_.numbers_.push_back(parsed.value());
-        return add({JSON::Kind::number, std::uint32_t(doc_.numbers_.size() - 1)});
+        const std::size_t from = out_.size();
+        if (writtenAsItStands(text)) {
+            out_.put(text);
+        } else {
+            std::string& written = out_.numberScratch();
+            written.clear();
+            parsed.value().appendTo(written);
+            out_.put(written);
+        }
+        return add({JSON::Kind::number, std::uint32_t(doc_.numbers_.size() - 1)}, from);
+    }
+
+    // An integer of a few digits, as most of the service's numbers are, is written as it
+    // stands; "-0" is written "0".
+    static bool writtenAsItStands(std::string_view number) {
+        const std::size_t sign = number.front() == '-' ? 1 : 0;
+        const std::size_t digits = number.size() - sign;
+        if (digits == 0 || digits > 18) return false;
+        if (number[sign] == '0') return number.size() == 1;
+        return std::all_of(number.begin() + std::ptrdiff_t(sign), number.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
     }
 
     // A number the decimal type cannot hold fails only the reader that asks for its value: its
@@ -129,7 +332,22 @@ private:
         auto offset = std::uint32_t(textEnd_);
         std::memcpy(doc_.text_.get() + textEnd_, text.data(), text.size());
         textEnd_ += text.size();
-        return add({JSON::Kind::number, offset, std::uint32_t(text.size()), Document::heldAsToken});
+        const std::size_t from = out_.size();
+        out_.put(text);
+        return add({JSON::Kind::number, offset, std::uint32_t(text.size()), Document::heldAsToken},
+                   from);
+    }
+
+    const char* sourceOfString() const {
+        return reinterpret_cast<const char*>(buffer_) + structurals_[position_] + 1;
+    }
+
+    // A key without escapes is read where it stands in the input, whose padding makes eight
+    // bytes safe to load: its unescaped copy was just written in wide stores, which a narrower
+    // load would wait for.
+    std::uint64_t prefixOf(const Text& key, const char* source) const {
+        if (key.plain) return Document::firstEightOf(source, key.length);
+        return Document::prefixOf(doc_.text(key.offset, key.length));
     }
 
     // Unescapes the string at the current position into the document's text.
@@ -143,14 +361,26 @@ private:
             fail("Invalid escape in a string.");
             return {};
         }
-        ++position_;
         const auto length = std::uint32_t(end - destination);
-        // Without a backslash the source was copied as it stands, and the first stage admits no
-        // control character: writing it back escapes nothing.
-        const bool plain = std::memchr(source, '\\', length) == nullptr;
+        const bool plain = copiedAsItStands(source, length);
+        ++position_;
         const Text text{std::uint32_t(textEnd_), length, plain};
         textEnd_ += length;
         return text;
+    }
+
+    // True when the string at source had no escape: the first stage admits no control character
+    // either, so writing it back escapes nothing. An escape makes the text shorter than its
+    // source, so without one the text ends at the closing quote, which only whitespace separates
+    // from the next structural.
+    bool copiedAsItStands(const std::uint8_t* source, std::uint32_t length) const {
+        const std::uint8_t* quote = source + length;
+        if (*quote != '"') return false;
+        const std::size_t next = position_ + 1 < count_ ? structurals_[position_ + 1] : length_;
+        for (const std::uint8_t* at = quote + 1; at < buffer_ + next; ++at) {
+            if (!detail::isJSONWhitespace(char(*at))) return false;
+        }
+        return true;
     }
 
     bool enter(int depth) {
@@ -160,13 +390,11 @@ private:
         return false;
     }
 
-    std::uint32_t sourceLengthFrom(std::uint32_t start) const {
-        return structurals_[position_ - 1] + 1 - start;
-    }
-
     std::uint32_t object(int depth) {
         if (!enter(depth)) return 0;
-        const std::uint32_t start = structurals_[position_];
+        const std::size_t from = out_.size();
+        const auto firstNode = std::uint32_t(doc_.nodes_.size());
+        out_.put('{');
         ++position_;  // {
         const std::size_t base = members_.size();
         if (!atEnd() && current() == '}') {
@@ -174,18 +402,22 @@ private:
         } else {
             while (true) {
                 if (atEnd() || current() != '"') return fail("Expected a member name.");
+                const char* source = sourceOfString();
                 const Text key = string();
                 if (failed()) return 0;
                 if (atEnd() || current() != ':') return fail("Expected ':' after a member name.");
                 ++position_;
+                if (members_.size() != base) out_.put(',');
+                write(key);
+                out_.put(':');
                 std::uint32_t node = value(depth + 1);
                 if (failed()) {
                     // The path is gathered as the failure unwinds: nothing to keep on success.
                     reversedPath_.push_back(CodingKey::member(doc_.text(key.offset, key.length)));
                     return 0;
                 }
-                members_.push_back({Document::prefixOf(doc_.text(key.offset, key.length)),
-                                    key.offset, key.length, node, false, key.plain});
+                members_.push_back(
+                    {prefixOf(key, source), key.offset, key.length, node, false, key.plain});
                 if (atEnd()) return fail("The document ends inside an object.");
                 const char next = current();
                 ++position_;
@@ -193,18 +425,30 @@ private:
                 if (next != ',') return fail("Expected ',' or '}' after an object member.");
             }
         }
+        out_.put('}');
         auto first = std::uint32_t(doc_.members_.size());
         auto count = std::uint32_t(members_.size() - base);
         doc_.members_.insert(doc_.members_.end(), members_.begin() + std::ptrdiff_t(base),
                              members_.end());
         members_.resize(base);
-        return add({JSON::Kind::object, first, count, indexMembers(first, count),
-                    sourceLengthFrom(start)});
+        const Index index = indexMembers(first, count);
+        const std::uint32_t node = add({JSON::Kind::object, first, count, index.offset}, from);
+        if (index.shadows) writeAgain(node, firstNode, from);
+        return node;
+    }
+
+    // An object with a duplicate key is written again without the earlier member. Nodes of
+    // the object that the written text no longer holds keep no span.
+    void writeAgain(std::uint32_t object, std::uint32_t firstNode, std::size_t from) {
+        std::fill(doc_.writtenAt_.begin() + firstNode, doc_.writtenAt_.end(), Document::Span{0, 0});
+        out_.rewind(from);
+        doc_.write(object, out_);
     }
 
     std::uint32_t array(int depth) {
         if (!enter(depth)) return 0;
-        const std::uint32_t start = structurals_[position_];
+        const std::size_t from = out_.size();
+        out_.put('[');
         ++position_;  // [
         const std::size_t base = elements_.size();
         if (!atEnd() && current() == ']') {
@@ -212,6 +456,7 @@ private:
         } else {
             int index = 0;
             while (true) {
+                if (index != 0) out_.put(',');
                 std::uint32_t node = value(depth + 1);
                 if (failed()) {
                     reversedPath_.push_back(CodingKey::index(index));
@@ -226,28 +471,36 @@ private:
                 if (next != ',') return fail("Expected ',' or ']' after an array element.");
             }
         }
+        out_.put(']');
         auto first = std::uint32_t(doc_.elements_.size());
         auto count = std::uint32_t(elements_.size() - base);
         doc_.elements_.insert(doc_.elements_.end(), elements_.begin() + std::ptrdiff_t(base),
                               elements_.end());
         elements_.resize(base);
-        return add({JSON::Kind::array, first, count, 0, sourceLengthFrom(start)});
+        return add({JSON::Kind::array, first, count, 0}, from);
     }
 
+    struct Index {
+        std::uint32_t offset = 0;  // of the hash index + 1, or 0 without one
+        bool shadows = false;      // some member has a later duplicate
+    };
+
     // Marks members shadowed by a later one of the same key; objects with many members also get
-    // a hash index for lookups. Returns that index's offset + 1, or 0.
-    std::uint32_t indexMembers(std::uint32_t first, std::uint32_t count) {
+    // a hash index for lookups.
+    Index indexMembers(std::uint32_t first, std::uint32_t count) {
         Document::Member* members = doc_.members_.data() + first;
+        Index result;
         if (count <= smallObject) {
             for (std::uint32_t i = 0; i < count; ++i) {
                 for (std::uint32_t j = i + 1; j < count; ++j) {
                     if (doc_.sameKey(members[i], members[j])) {
                         members[i].shadowed = true;
+                        result.shadows = true;
                         break;
                     }
                 }
             }
-            return 0;
+            return result;
         }
         // Layout: the slot count (a power of two, at least twice the members), then the slotCount,
         // each a member position + 1 or 0 when empty. Probing is linear.
@@ -263,10 +516,14 @@ private:
                 slot = (slot + 1) & (slotCount - 1);
             }
             // A later duplicate takes the earlier one's place.
-            if (table[slot] != 0) members[table[slot] - 1].shadowed = true;
+            if (table[slot] != 0) {
+                members[table[slot] - 1].shadowed = true;
+                result.shadows = true;
+            }
             table[slot] = i + 1;
         }
-        return start + 1;
+        result.offset = start + 1;
+        return result;
     }
 
     static constexpr std::uint32_t smallObject = 12;
@@ -282,30 +539,22 @@ private:
     // The first error, and the steps to it gathered innermost first.
     std::optional<std::string> error_;
     std::vector<CodingKey> reversedPath_;
-    std::vector<Document::Member> members_;
-    std::vector<std::uint32_t> elements_;
+    // Members and elements of the objects and arrays still open.
+    std::vector<Document::Member>& members_;
+    std::vector<std::uint32_t>& elements_;
+    Document::Writer out_;
 };
 
 Result<Document, DecodingError> Document::parse(std::string_view bytes) {
     if (std::all_of(bytes.begin(), bytes.end(), detail::isJSONWhitespace)) {
         return fail(detail::invalidDocument("The document is empty."));
     }
-    simdjson::padded_string input(bytes);
-    // The parser keeps its buffers between documents; one per thread.
-    thread_local simdjson::dom::parser parser;
-    if (!parser.implementation || parser.capacity() < input.size()) {
-        if (auto error = parser.allocate(input.size())) {
-            return fail(detail::invalidDocument(simdjson::error_message(error)));
-        }
-    }
-    auto error = parser.implementation->stage1(reinterpret_cast<const std::uint8_t*>(input.data()),
-                                               input.size(), simdjson::stage1_mode::regular);
-    if (error == simdjson::EMPTY) return fail(detail::invalidDocument("The document is empty."));
-    if (error) return fail(detail::invalidDocument(simdjson::error_message(error)));
-    Document document;
-    DocumentBuilder builder(document, input, parser);
-    if (auto failure = builder.build()) return fail(std::move(*failure));
-    return document;
+    using Scratch = DocumentBuilder::Scratch;
+    auto scratch = detail::ThreadSpare<Scratch>::take();
+    if (!scratch) scratch = std::make_unique<Scratch>();
+    auto result = DocumentBuilder::parse(bytes, *scratch);
+    if (bytes.size() <= retainedInputBytes) detail::ThreadSpare<Scratch>::keep(std::move(scratch));
+    return result;
 }
 
 Document Document::fromJSON(const JSON& value) {
@@ -322,46 +571,50 @@ std::uint32_t Document::hashOf(std::uint64_t prefix, std::string_view key) {
 }
 
 std::uint64_t Document::prefixOf(std::string_view key) {
+    // Zero-filled past a short key; read as big-endian, the first byte is the most significant.
+    // Built in a register: bytes stored one by one and read back as a word would stall.
+    if (key.size() >= 8) return firstEightOf(key.data(), 8);
     std::uint64_t prefix = 0;
-    const std::size_t n = std::min<std::size_t>(key.size(), 8);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < key.size(); ++i) {
         prefix |= std::uint64_t(static_cast<unsigned char>(key[i])) << (56 - 8 * i);
     }
     return prefix;
 }
 
+std::uint64_t Document::firstEightOf(const char* text, std::size_t length) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, 8);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    if (length >= 8) return word;
+    return length == 0 ? 0 : word & ~std::uint64_t(0) << (64 - 8 * length);
+}
+
 RawData Document::rawData(std::uint32_t node) const {
-    if (!written_) writeDocument();
     const Span& span = writtenAt_[node];
-    return RawData(written_, span.offset, span.length);
+    return RawData(written_, std::string_view(written_.get() + span.offset, span.length));
 }
 
-void Document::writeDocument() const {
-    writtenAt_.assign(nodes_.size(), {0, 0});
-    std::string out;
-    // Written text is rarely longer than the input: room for it up front spares regrowth.
-    out.reserve(std::size_t(nodes_[root_].sourceLength) + 64);
-    write(root_, out);
-    written_ = std::make_shared<const std::string>(std::move(out));
-}
-
-void Document::write(std::uint32_t index, std::string& out) const {
+void Document::write(std::uint32_t index, Writer& out) {
     const std::size_t start = out.size();
     writeValue(index, out);
     writtenAt_[index] = {start, out.size() - start};
 }
 
-void Document::writeString(std::string_view text, bool plain, std::string& out) {
+void Document::writeString(std::string_view text, bool plain, Writer& out) {
     if (!plain) {
-        appendJSONString(text, out);
+        // An escape is six bytes at most.
+        out.wrote(writeJSONString(text, out.room(6 * text.size() + 2)));
         return;
     }
-    out.push_back('"');
-    out.append(text);
-    out.push_back('"');
+    char* at = out.room(text.size() + 2);
+    *at++ = '"';
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    *at++ = '"';
+    out.wrote(at);
 }
 
-void Document::writeValue(std::uint32_t index, std::string& out) const {
+void Document::writeValue(std::uint32_t index, Writer& out) {
     const Node& node = nodes_[index];
     switch (node.kind) {
         case JSON::Kind::string:
@@ -369,39 +622,42 @@ void Document::writeValue(std::uint32_t index, std::string& out) const {
             return;
         case JSON::Kind::number:
             if (node.extra == heldAsToken) {
-                out.append(text(node.first, node.count));
+                out.put(text(node.first, node.count));
             } else {
-                numbers_[node.first].appendTo(out);
+                std::string& number = out.numberScratch();
+                number.clear();
+                numbers_[node.first].appendTo(number);
+                out.put(number);
             }
             return;
         case JSON::Kind::boolean:
-            out.append(node.first ? "true" : "false");
+            out.put(node.first ? std::string_view("true") : std::string_view("false"));
             return;
         case JSON::Kind::null:
-            out.append("null");
+            out.put(std::string_view("null"));
             return;
         case JSON::Kind::array: {
-            out.push_back('[');
+            out.put('[');
             for (std::uint32_t i = 0; i < node.count; ++i) {
-                if (i) out.push_back(',');
+                if (i) out.put(',');
                 write(elements_[node.first + i], out);
             }
-            out.push_back(']');
+            out.put(']');
             return;
         }
         case JSON::Kind::object: {
-            out.push_back('{');
+            out.put('{');
             bool first = true;
             for (std::uint32_t i = 0; i < node.count; ++i) {
                 const Member& member = members_[node.first + i];
                 if (member.shadowed) continue;
-                if (!first) out.push_back(',');
+                if (!first) out.put(',');
                 first = false;
                 writeString(key(member), member.plainKey, out);
-                out.push_back(':');
+                out.put(':');
                 write(member.node, out);
             }
-            out.push_back('}');
+            out.put('}');
             return;
         }
     }
@@ -454,7 +710,7 @@ std::optional<NodeRef> NodeRef::find(std::string_view key) const {
         // The last match is the one that counts.
         for (std::uint32_t i = node.count; i-- > 0;) {
             if (members[i].keyPrefix == prefix && members[i].keyLength == key.size() &&
-                document_->key(members[i]) == key) {
+                Document::sameAfterPrefix(document_->key(members[i]), key)) {
                 return NodeRef(document_, members[i].node);
             }
         }
@@ -467,7 +723,7 @@ std::optional<NodeRef> NodeRef::find(std::string_view key) const {
     while (table[slot] != 0) {
         const auto& member = members[table[slot] - 1];
         if (member.keyPrefix == prefix && member.keyLength == key.size() &&
-            document_->key(member) == key) {
+            Document::sameAfterPrefix(document_->key(member), key)) {
             return NodeRef(document_, member.node);
         }
         slot = (slot + 1) & (slotCount - 1);

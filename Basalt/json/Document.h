@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,17 +67,25 @@ public:
 
     Document(Document&&) noexcept = default;
     Document& operator=(Document&&) noexcept = default;
+    // Hands its buffers to the next document parsed on this thread (ThreadSpare).
+    ~Document();
 
     NodeRef root() const { return NodeRef(this, root_); }
 
-    // Compact JSON text of a node, written anew. The first call writes the whole document once;
-    // every node's text is then a slice of that one buffer, however deeply records nest.
+    // Compact JSON text of a node, written anew. The whole document is written once, as it is
+    // parsed; every node's text is a slice of that one buffer, however deeply records nest.
     RawData rawData(std::uint32_t node) const;
 
 private:
     friend class NodeRef;
     friend class DocumentBuilder;
     Document() = default;
+
+    // The buffers of a document gone, kept for the next one parsed on the same thread: their
+    // pages are already mapped.
+    struct Spare;
+    void takeSpare();
+    void leaveSpare();
 
     struct Node {
         JSON::Kind kind;
@@ -87,7 +96,6 @@ private:
         std::uint32_t extra = 0;  // object with many members: index_ offset + 1, else 0;
                                   // number: heldAsToken when beyond Decimal; string:
                                   // plainText when writing it escapes nothing
-        std::uint32_t sourceLength = 0;  // array/object: bytes in the input, to size writes
     };
     static constexpr std::uint32_t heldAsToken = 1;
     static constexpr std::uint32_t plainText = 1;
@@ -101,10 +109,17 @@ private:
         bool plainKey;  // writing the key escapes nothing
     };
     static std::uint64_t prefixOf(std::string_view key);
+    // The prefix of a key of `length` bytes at `text`, from which eight bytes can be read.
+    static std::uint64_t firstEightOf(const char* text, std::size_t length);
     static std::uint32_t hashOf(std::uint64_t prefix, std::string_view key);
     std::uint32_t hashOf(const Member& m) const { return hashOf(m.keyPrefix, key(m)); }
     bool sameKey(const Member& a, const Member& b) const {
-        return a.keyPrefix == b.keyPrefix && a.keyLength == b.keyLength && key(a) == key(b);
+        return a.keyPrefix == b.keyPrefix && a.keyLength == b.keyLength &&
+               sameAfterPrefix(key(a), key(b));
+    }
+    // For keys of one length and prefix: the prefix holds all of a key up to eight bytes long.
+    static bool sameAfterPrefix(std::string_view a, std::string_view b) {
+        return a.size() <= 8 || std::memcmp(a.data() + 8, b.data() + 8, a.size() - 8) == 0;
     }
 
     std::string_view text(std::uint32_t offset, std::uint32_t length) const {
@@ -112,12 +127,13 @@ private:
     }
     std::string_view key(const Member& m) const { return text(m.keyOffset, m.keyLength); }
     // Writes a node and notes where its text lies.
-    void write(std::uint32_t node, std::string& out) const;
-    void writeValue(std::uint32_t node, std::string& out) const;
-    static void writeString(std::string_view text, bool plain, std::string& out);
-    void writeDocument() const;
+    class Writer;
+    void write(std::uint32_t node, Writer& out);
+    void writeValue(std::uint32_t node, Writer& out);
+    static void writeString(std::string_view text, bool plain, Writer& out);
 
     std::unique_ptr<char[]> text_;  // unescaped strings and keys, not zero-filled
+    std::size_t textCapacity_ = 0;
     std::vector<Node> nodes_;
     std::vector<Decimal> numbers_;
     std::vector<std::uint32_t> elements_;
@@ -125,13 +141,13 @@ private:
     std::vector<std::uint32_t> index_;  // hash indexes of objects with many members
     std::uint32_t root_ = 0;
 
-    // The document written anew on the first rawData, and where each node's text lies in it.
+    // The document written anew, and where each node's text lies in it.
     struct Span {
         std::uint64_t offset;
         std::uint64_t length;
     };
-    mutable std::shared_ptr<const std::string> written_;
-    mutable std::vector<Span> writtenAt_;
+    std::shared_ptr<const char[]> written_;
+    std::vector<Span> writtenAt_;
 };
 
 template <typename F>

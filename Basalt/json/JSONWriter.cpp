@@ -8,39 +8,45 @@ namespace Basalt {
 namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
+constexpr std::size_t maxEscapeLength = 6;
 
 bool needsEscape(unsigned char c) {
     return c < 0x20 || c == '"' || c == '\\';
 }
 
-void appendEscaped(unsigned char c, std::string& out) {
+// The escape sequence of a character that needs one, written at out; returns its end.
+char* writeEscape(unsigned char c, char* out) {
+    auto two = [&](char second) {
+        out[0] = '\\';
+        out[1] = second;
+        return out + 2;
+    };
     switch (c) {
         case '"':
-            out.append("\\\"");
-            break;
+            return two('"');
         case '\\':
-            out.append("\\\\");
-            break;
+            return two('\\');
         case '\n':
-            out.append("\\n");
-            break;
+            return two('n');
         case '\r':
-            out.append("\\r");
-            break;
+            return two('r');
         case '\t':
-            out.append("\\t");
-            break;
+            return two('t');
         case '\b':
-            out.append("\\b");
-            break;
+            return two('b');
         case '\f':
-            out.append("\\f");
-            break;
+            return two('f');
         default: {
             const char escape[] = {'\\', 'u', '0', '0', hexDigits[c >> 4], hexDigits[c & 0xF]};
-            out.append(escape, sizeof escape);
+            std::memcpy(out, escape, sizeof escape);
+            return out + sizeof escape;
         }
     }
+}
+
+void appendEscaped(unsigned char c, std::string& out) {
+    char escape[maxEscapeLength];
+    out.append(escape, std::size_t(writeEscape(c, escape) - escape));
 }
 
 // Eight bytes at a time: is any of them a control character, a quote or a backslash?
@@ -81,6 +87,36 @@ void appendJSONString(std::string_view text, std::string& out) {
     }
     out.append(data + runStart, size - runStart);
     out.push_back('"');
+}
+
+char* writeJSONString(std::string_view text, char* out) {
+    *out++ = '"';
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            std::uint64_t block;
+            std::memcpy(&block, data + i, 8);
+            if (!anyNeedsEscape(block)) {
+                std::memcpy(out, data + i, 8);
+                out += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const std::size_t blockEnd = std::min(size, i + 8);
+        for (; i < blockEnd; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (needsEscape(c)) {
+                out = writeEscape(c, out);
+            } else {
+                *out++ = char(c);
+            }
+        }
+    }
+    *out++ = '"';
+    return out;
 }
 
 void writeJSON(const JSON& value, std::string& out) {

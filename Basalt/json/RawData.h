@@ -15,8 +15,9 @@ public:
     RawData() = default;
     // A buffer of its own.
     explicit RawData(std::string text);
-    // The slice [offset, offset + length) of a shared buffer.
-    RawData(std::shared_ptr<const std::string> buffer, std::size_t offset, std::size_t length);
+    // Text inside a shared buffer that the owner keeps alive.
+    RawData(std::shared_ptr<const void> owner, std::string_view text)
+        : owner_(std::move(owner)), text_(text) {}
 
     std::string_view view() const { return text_; }
     std::size_t size() const { return text_.size(); }
@@ -29,7 +30,7 @@ public:
     friend bool operator==(const RawData& a, std::string_view b) { return a.text_ == b; }
 
 private:
-    std::shared_ptr<const std::string> buffer_;
+    std::shared_ptr<const void> owner_;
     std::string_view text_;
 };
 

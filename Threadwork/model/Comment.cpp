@@ -28,8 +28,13 @@ ValidationResult parentIsLinkOrComment(const std::string& context, const ThingId
 }  // namespace
 
 CommentValue CommentValue::decode(Decoder& decoder) {
-    auto c = decoder.keyedContainer();
     CommentValue v;
+    read(decoder, v);
+    return v;
+}
+
+void CommentValue::read(Decoder& decoder, CommentValue& v) {
+    auto c = decoder.keyedContainer();
     v.author = c.decode<std::string>("author");
     v.author_fullname = c.decodeOptional<ThingId>("author_fullname");
     v.body = c.decode<std::string>("body");
@@ -49,9 +54,8 @@ CommentValue CommentValue::decode(Decoder& decoder) {
     v.subreddit_id = c.decode<ThingId>("subreddit_id");
     v.subreddit_name_prefixed = c.decode<std::string>("subreddit_name_prefixed");
     v.ups = c.decode<std::int64_t>("ups");
-    if (decoder.failed()) return v;
+    if (decoder.failed()) return;
     v.rawData = rawDataOf(decoder, "comment", v.name);
-    return v;
 }
 
 ValidationResult CommentValue::validate() const {
@@ -106,9 +110,12 @@ ValidationResult CommentMore::validate() const {
 
 Comment Comment::decode(Decoder& decoder) {
     // The kind in the listing plays no part: a comment, else a placeholder.
-    auto value = decoder.attempt<CommentValue>();
-    if (value) return {std::move(value).value()};
-    return {decoder.decode<CommentMore>()};
+    // Read where it is kept: a comment is large to move.
+    Comment comment;
+    auto& value = std::get<CommentValue>(comment.node);
+    if (decoder.triesQuietly([&](Decoder& d) { CommentValue::read(d, value); })) return comment;
+    comment.node = decoder.decode<CommentMore>();
+    return comment;
 }
 
 ValidationResult Comment::validate() const {

@@ -41,6 +41,8 @@ struct CommentValue {
     std::int64_t ups = 0;
 
     static CommentValue decode(Basalt::Decoder& decoder);
+    // Reads the members into `v` where it stands.
+    static void read(Basalt::Decoder& decoder, CommentValue& v);
     ValidationResult validate() const;
 };
 

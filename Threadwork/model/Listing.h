@@ -23,7 +23,8 @@ public:
     };
 
     TryDecode() : storage_(Failure{}) {}
-    TryDecode(T value) : storage_(std::move(value)) {}
+    TryDecode(T&& value) : storage_(std::move(value)) {}
+    TryDecode(const T& value) : storage_(value) {}
     TryDecode(Failure failure) : storage_(std::move(failure)) {}
 
     const T* value() const { return std::get_if<T>(&storage_); }
@@ -32,12 +33,16 @@ public:
 
     // Fails only when the single-value view cannot be had; any error of T becomes a failure.
     static TryDecode decode(Basalt::Decoder& decoder) {
-        auto element = decoder.attempt<T>();
-        if (element) return TryDecode(std::move(element).value());
-        auto raw = decoder.decodeAsRawData();
-        return TryDecode(
-            Failure{std::move(element).error(),
-                    raw ? std::optional<Basalt::RawData>(std::move(raw).value()) : std::nullopt});
+        // Records are large: the element is read where it is kept, not moved there.
+        std::optional<Basalt::DecodingError> error;
+        TryDecode element(decoder.attempt<T>(error));
+        if (error) {
+            auto raw = decoder.decodeAsRawData();
+            element.storage_ = Failure{
+                std::move(*error),
+                raw ? std::optional<Basalt::RawData>(std::move(raw).value()) : std::nullopt};
+        }
+        return element;
     }
 
     ValidationResult validate() const {
@@ -64,10 +69,8 @@ struct Child {
 
     static Child decode(Basalt::Decoder& decoder) {
         auto c = decoder.keyedContainer();
-        Child child;
-        child.kind = c.decode<ThingType>("kind");
-        child.data = c.decode<TryDecode<T>>("data");
-        return child;
+        ThingType kind = c.decode<ThingType>("kind");
+        return {std::move(kind), c.decode<TryDecode<T>>("data")};
     }
 
     ValidationResult validate() const {
@@ -181,9 +184,10 @@ struct ListingOrEmptyString {
     std::vector<T> value;
 
     static ListingOrEmptyString decode(Basalt::Decoder& decoder) {
+        // A string never reads as a listing.
+        if (decoder.value().isString()) return {};
         auto listing = decoder.attempt<Listing<T>>();
         if (listing) return {extractElements(std::move(listing->data.children))};
-        if (decoder.value().isString()) return {};
         decoder.failDataCorrupted(
             "failed to parse as empty string or Element of kind '" + allowedKindText<T>() + "'",
             std::make_shared<const Basalt::DecodingError>(std::move(listing).error()));

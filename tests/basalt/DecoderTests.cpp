@@ -213,6 +213,33 @@ TEST(Decoder, AttemptIsolatesAFailure) {
     EXPECT_FALSE(decoder.failed());
 }
 
+// A quiet try reads in place and leaves the decoder as it was; a reader inside it that needs
+// its errors still gets them whole.
+TEST(Decoder, TriesQuietlyWithoutRecordingAndKeepsNestedErrorsWhole) {
+    detail::DecodingState state;
+    auto document = Document::parse(R"({"text": "a", "inner": {"text": 5}})").value();
+    Decoder decoder(document.root(), state);
+    Flair flair;
+    EXPECT_TRUE(decoder.triesQuietly([&](Decoder& d) { flair = d.decode<Flair>(); }));
+    EXPECT_EQ(flair.text, "a");
+
+    std::optional<DecodingError> nested;
+    EXPECT_FALSE(decoder.triesQuietly([&](Decoder& d) {
+        auto c = d.keyedContainer();
+        auto inner = c.nestedDecoder("inner");
+        ASSERT_TRUE(inner);
+        auto attempt = inner->attempt<Flair>();
+        ASSERT_FALSE(attempt.ok());
+        nested = attempt.error();
+        c.decode<int>("missing");
+    }));
+    EXPECT_FALSE(decoder.failed());
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->kind, K::typeMismatch);
+    EXPECT_EQ(formatCodingPath(nested->context.codingPath), "inner.text");
+    EXPECT_FALSE(nested->context.debugDescription.empty());
+}
+
 TEST(Decoder, UnkeyedContainerCountsAndStopsAtTheEnd) {
     detail::DecodingState state;
     auto document = Document::parse(R"([1, null, 3])").value();

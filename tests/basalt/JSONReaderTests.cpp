@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "Basalt/json/Coding.h"
 #include "Basalt/json/Document.h"
@@ -124,6 +126,108 @@ TEST(Document, FindsMembersOfSmallAndLargeObjectsLaterDuplicateFirst) {
         root.forEachMember([&](std::string_view, NodeRef) { ++members; });
         EXPECT_EQ(members, int(read(text).asObject()->size()));
     }
+}
+
+// The flat document writes what the tree writer writes, node for node: escapes (one right
+// before a quote-like tail), numbers written longer than their source, a later duplicate key,
+// a lone surrogate, keys that need escaping. Keys stand in order, as the tree writer sorts them.
+TEST(Document, WritesEachNodeAsTheTreeWriterDoes) {
+    for (const char* text :
+         {R"({"a": "\n\"a", "b": "x\\", "c": "\u00e9\t", "d\"q": 1e21, "e": 1.5e-30})",
+          R"([1e5, -0.0, 12345678901234567890123, "\ud800", "plain", true, false, null])",
+          R"([-0, 0, 1200, -7, 123456789012345678, 100000000000000000000000, 0.50, 3E2])",
+          R"({"k": 1, "k": {"n": [{}, []]}, "s": "tab\tand \"quote\" \/ \b\f\r"})",
+          R"("only \"text\"")", "  42  "}) {
+        auto document = Document::parse(text);
+        ASSERT_TRUE(document.ok()) << text;
+        const JSON tree = read(text);
+        EXPECT_EQ(document->rawData(document->root().index()).view(), writeJSON(tree)) << text;
+        if (auto members = tree.asObject()) {
+            for (const auto& [key, member] : *members) {
+                const auto node = document->root().find(key);
+                ASSERT_TRUE(node) << key;
+                EXPECT_EQ(document->rawData(node->index()).view(), writeJSON(member)) << key;
+            }
+        }
+    }
+}
+
+// Every node under `node` is written as the tree writer writes its value.
+void expectEachNodeWrittenAsTheTree(const Document& document, NodeRef node) {
+    auto value = decode<JSON>(node);
+    ASSERT_TRUE(value.ok());
+    EXPECT_EQ(document.rawData(node.index()).view(), writeJSON(value.value()));
+    for (std::uint32_t i = 0; node.isArray() && i < node.size(); ++i) {
+        expectEachNodeWrittenAsTheTree(document, node.element(i));
+    }
+    node.forEachMember([&](std::string_view, NodeRef member) {
+        expectEachNodeWrittenAsTheTree(document, member);
+    });
+}
+
+// An object with a duplicate key is written without the earlier member, however much that member
+// held and however deep the object lies, and what follows it is written where it now stands.
+// Keys that share their first eight bytes, or differ only past a zero byte, stay apart; an
+// escaped key is the same key as its plain spelling.
+TEST(Document, WritesObjectsWithDuplicateKeysWithoutTheEarlierMember) {
+    std::string large = "{";
+    for (int i = 10; i < 40; ++i) {
+        const std::string key = "\"k" + std::to_string(i) + "\": ";
+        large += key + (i == 17 ? R"({"deep": [1, {"e": null}]}, )" + key + "[true]" : "0") + ",";
+    }
+    large += R"("k40": {"x": [1, {"y": 2}], "x": "later"}})";
+    for (const std::string& text :
+         {std::string(R"({"a": {"x": [1, {"y": 2}], "x": "later"}, "b": [{"k": {"n": [1]}, "k": 2},
+              3], "c": "after"})"),
+          large, std::string(R"([{"k7": 1, "k\u0037": {"z": 2}}, {"a": {"a": {"a": 1, "a": 2}}}])"),
+          std::string(
+              R"({"subreddit": 1, "subreddit_id": {"n": 2}, "subreddit_id": 3, "subreddit_ix": 5,
+              "subreddit_name_prefixed": 4})"),
+          std::string(R"({"a": 1, "a\u0000": 2, "ab": 3})")}) {
+        SCOPED_TRACE(text);
+        auto document = Document::parse(text);
+        ASSERT_TRUE(document.ok());
+        EXPECT_EQ(document->rawData(document->root().index()).view(), writeJSON(read(text)));
+        expectEachNodeWrittenAsTheTree(*document, document->root());
+    }
+    auto shortKeys = Document::parse(R"({"a": 1, "a\u0000": 2, "ab": 3})").value();
+    EXPECT_EQ(shortKeys.root().find("a")->asNumber(), Decimal::fromInteger(1));
+    EXPECT_EQ(shortKeys.root().find(std::string_view("a\0", 2))->asNumber(),
+              Decimal::fromInteger(2));
+}
+
+// A thread's next document takes over the buffers of its last one: nothing of an earlier
+// document, larger, failed, still alive or from another thread, shows through.
+TEST(Document, ReusedBuffersLeaveNoTraceOfEarlierDocuments) {
+    std::string large = "[";
+    for (int i = 0; i < 2000; ++i) large += R"({"key": "value )" + std::to_string(i) + "\"},";
+    large += "0]";
+    // Beyond what a thread keeps: its buffers are freed rather than kept.
+    const std::string huge = "[" + std::string(5 << 20, ' ') + R"("far", 1])";
+    const std::string small = R"({"b": [1, "two"], "a": {"c": null}})";
+    const std::string smallWritten = R"({"b":[1,"two"],"a":{"c":null}})";
+    auto expectSmall = [&](const Document& document) {
+        auto root = document.root();
+        ASSERT_TRUE(root.find("b"));
+        EXPECT_EQ(root.find("b")->element(1).asString(), "two");
+        EXPECT_EQ(document.rawData(root.index()).view(), smallWritten);
+        EXPECT_EQ(document.rawData(root.find("a")->index()).view(), R"({"c":null})");
+    };
+    for (const std::string& earlier : {large, huge, std::string(R"({"a": [1, })")}) {
+        { auto discarded = Document::parse(earlier); }
+        auto document = Document::parse(small);
+        ASSERT_TRUE(document.ok());
+        expectSmall(*document);
+    }
+    auto first = Document::parse(large).value();
+    auto second = Document::parse(small).value();
+    expectSmall(second);
+    EXPECT_EQ(first.root().element(1999).find("key")->asString(), "value 1999");
+    std::optional<Document> fromAnotherThread;
+    std::thread([&] { fromAnotherThread = Document::parse(large).value(); }).join();
+    fromAnotherThread.reset();
+    expectSmall(Document::parse(small).value());
+    EXPECT_EQ(Document::parse(huge)->root().element(0).asString(), "far");
 }
 
 struct BadInput {

@@ -25,6 +25,20 @@ void count(const std::vector<Comment>& nodes, TreeCount& total) {
     }
 }
 
+// Raw data is written anew from the flat document: compact, and read back it is the response.
+TEST(RecordedResponses, RawDataReadsBackAsTheResponse) {
+    for (const char* file : {"listing-best-01.json", "comments-12.json", "comments-18.json"}) {
+        const std::string bytes = TestSupport::fixture(file);
+        auto document = Basalt::Document::parse(bytes);
+        ASSERT_TRUE(document.ok()) << file;
+        const auto raw = document->rawData(document->root().index());
+        auto reread = Basalt::readJSON(raw.view());
+        ASSERT_TRUE(reread.ok()) << file;
+        EXPECT_EQ(reread.value(), Basalt::readJSON(bytes).value()) << file;
+        EXPECT_EQ(raw.size(), Basalt::writeJSON(reread.value()).size()) << file;
+    }
+}
+
 struct ListingCase {
     const char* file;
     int kept;
