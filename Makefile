@@ -9,7 +9,7 @@ FUZZ_CHECK_SECONDS ?= 20
 FUZZERS     ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test bench asan tsan fuzz-build fuzz format clean
+.PHONY: all setup configure build run install test bench asan tsan fuzz-build fuzz format clean
 
 all: build
 
@@ -22,8 +22,15 @@ configure: setup
 build: configure
 	cmake --build $(BUILD)
 
+# The browser hands the sign-in back through tavrin:// addresses: this build claims them.
 run: build
+	scripts/register-url-handler $(BUILD)/Tavrin/Tavrin
 	$(BUILD)/Tavrin/Tavrin
+
+# Into PREFIX (default /usr/local): the program, its libraries, the desktop entry and the icon.
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+	-command -v xdg-mime >/dev/null 2>&1 && xdg-mime default tavrin.desktop x-scheme-handler/tavrin
 
 # The suite, then the fuzz targets built with clang and run briefly: a clang-only break or a
 # fuzz finding fails the tests as well.

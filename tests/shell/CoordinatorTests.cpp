@@ -51,9 +51,10 @@ protected:
             {"Feed", {}, {}, {}, 0, {}});
     }
     // Closes a window as its user would, and waits for its controller to go.
-    void closeAndWait(const std::shared_ptr<WindowController>& controller) {
+    void closeAndWait(std::shared_ptr<WindowController> controller) {
         std::weak_ptr<WindowController> weak = controller;
         controller->close();
+        controller.reset();
         ASSERT_TRUE(waitUntil([&] { return weak.expired(); }));
     }
 

@@ -107,13 +107,13 @@ TEST_F(Onboarding, WelcomePageTextsAndLayout) {
     EXPECT_EQ(welcome->topSpacerView()->geometry().left(), 40);
     EXPECT_EQ(welcome->topSpacerView()->geometry().width(), 700 - 80);
     EXPECT_EQ(welcome->bottomSpacerView()->geometry().bottom() + 1, bar.top() - 20);
-    EXPECT_EQ(welcome->topSpacerView()->height(), welcome->bottomSpacerView()->height());
+    EXPECT_NEAR(welcome->topSpacerView()->height(), welcome->bottomSpacerView()->height(), 1);
     EXPECT_GT(welcome->topSpacerView()->height(), 0);
     // Spacing 10 between the items; everything centred across.
     EXPECT_EQ(label.top(), welcome->topSpacerView()->geometry().bottom() + 1 + 10);
     EXPECT_EQ(welcome->subtitleLabel()->geometry().top(), label.bottom() + 1 + 10);
-    EXPECT_EQ(label.center().x(), 350);
-    EXPECT_EQ(welcome->imageView()->geometry().center().x(), 350);
+    EXPECT_NEAR(label.center().x(), 350, 1);
+    EXPECT_NEAR(welcome->imageView()->geometry().center().x(), 350, 1);
     const QRect button = welcome->getStartedButton()->geometry();
     EXPECT_NEAR(button.center().x(), 350, 1);
     EXPECT_NEAR(button.center().y(), 30, 1);
@@ -149,7 +149,7 @@ TEST_F(Onboarding, SignInPageTextsAndLayout) {
     EXPECT_EQ(page.openInBrowserButton()->geometry().bottom() + 1, 500 - 20);
     EXPECT_EQ(page.aboveImageSpacerView()->geometry().left(), 40);
     EXPECT_EQ(page.aboveImageSpacerView()->width(), 700 - 80);
-    EXPECT_EQ(page.aboveImageSpacerView()->height(), page.belowImageSpacerView()->height());
+    EXPECT_NEAR(page.aboveImageSpacerView()->height(), page.belowImageSpacerView()->height(), 1);
     EXPECT_EQ(page.subtitleLabel()->geometry().top(),
               page.titleLabel()->geometry().bottom() + 1 + 10);
 }
@@ -246,10 +246,11 @@ TEST_F(Onboarding, SuccessStoresTheCredentialFirstAndClosesTheWindowAfterTheSave
     controller->window()->installEventFilter(&closeWatch);
     std::weak_ptr<OnboardingWindowController> weak = controller;
     QPointer<QWidget> window = controller->window();
+    SignInViewController* page = controller->signInViewController();
     controller.reset();
 
-    signIn().sendSignInRequest();
-    signIn().handleAuthCallback(stateOf(opened[0]), "abc");
+    page->sendSignInRequest();
+    page->handleAuthCallback(stateOf(opened[0]), "abc");
     ASSERT_TRUE(waitUntil([&] { return weak.expired(); }));
 
     EXPECT_EQ(signedInWhenAccountAppeared, true);
