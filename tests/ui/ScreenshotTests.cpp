@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 
 #include "Tavrin/presentation/NamedColors.h"
+#include "Tavrin/ui/about/AboutWindowController.h"
 #include "Tavrin/ui/onboarding/OnboardingViewController.h"
 #include "Tavrin/ui/onboarding/OnboardingWindowController.h"
 #include "Tavrin/ui/onboarding/WelcomeViewController.h"
@@ -74,6 +76,38 @@ TEST(OnboardingScreenshots, BothPagesInLightAndDark) {
         EXPECT_EQ(shot.pixelColor(5, 5), colors.color("background-color", expected));
     }
     QApplication::setPalette(original);
+}
+
+struct Bundle : BundleServiceType, HasBundleService {
+    std::string bundleIdentifier() const override { return "app.tavrin.Test"; }
+    std::string shortVersion() const override { return "1.2"; }
+    std::string buildNumber() const override { return "34"; }
+    std::string userAgent() const override { return {}; }
+    std::shared_ptr<BundleServiceType> bundleService() const override {
+        return std::make_shared<Bundle>();
+    }
+};
+
+// Every line of the About window fits in it.
+TEST(AboutScreenshot, NothingIsCutOff) {
+    UiTesting::Registry registry;
+    auto about = AboutWindowController::create(registry, Bundle());
+    about->showWindow();
+    QWidget* window = about->window();
+    EXPECT_EQ(window->width(), 250);
+    auto* view = about->viewController();
+    for (QWidget* line : {static_cast<QWidget*>(view->appIconImageView()),
+                          static_cast<QWidget*>(view->appNameLabel()),
+                          static_cast<QWidget*>(view->appVersionLabel()),
+                          static_cast<QWidget*>(view->copyrightLabel()),
+                          static_cast<QWidget*>(view->appIconCopyrightLabel())}) {
+        EXPECT_GE(line->height(), line->heightForWidth(line->width()) > 0
+                                      ? line->heightForWidth(line->width())
+                                      : line->sizeHint().height());
+        EXPECT_LE(line->geometry().bottom(), window->height() - 20);
+    }
+    EXPECT_EQ(view->appVersionLabel()->text(), "Version 1.2 (34)");
+    shoot(*window, "about-light");
 }
 
 }  // namespace

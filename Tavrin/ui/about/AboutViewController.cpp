@@ -26,7 +26,7 @@ QLabel* makeSmallLabel(const QString& text, QWidget* parent) {
 
 AboutViewController::AboutViewController(Dependencies dependencies, QWidget* parent)
     : BaseView(BaseView::windowBackground(), parent), dependencies_(std::move(dependencies)) {
-    const auto& bundle = *dependencies_.get<HasBundleService>().bundleService();
+    const auto bundle = dependencies_.get<HasBundleService>().bundleService();
 
     appIconImageView_ = new QLabel(this);
     appIconImageView_->setFixedSize(iconSide, iconSide);
@@ -39,8 +39,8 @@ AboutViewController::AboutViewController(Dependencies dependencies, QWidget* par
     appNameLabel_->setFont(bold);
     appNameLabel_->setAlignment(Qt::AlignCenter);
     appVersionLabel_ = makeSmallLabel(tr("Version %1 (%2)")
-                                          .arg(QString::fromStdString(bundle.shortVersion()),
-                                               QString::fromStdString(bundle.buildNumber())),
+                                          .arg(QString::fromStdString(bundle->shortVersion()),
+                                               QString::fromStdString(bundle->buildNumber())),
                                       this);
     copyrightLabel_ = makeSmallLabel(tr("Copyright © 2026 the Tavrin developers."), this);
     appIconCopyrightLabel_ = makeSmallLabel(

@@ -14,7 +14,11 @@ AboutWindowController::AboutWindowController(WindowRegistry& registry, Dependenc
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
     window->setWindowTitle(QString());
-    window->setFixedSize(window->sizeHint());
+    // The wrapped lines decide the height at the fixed width.
+    const int width = AboutViewController::contentWidth;
+    const int height =
+        window->hasHeightForWidth() ? window->heightForWidth(width) : window->sizeHint().height();
+    window->setFixedSize(width, height);
     setWindow(std::move(window));
 }
 
