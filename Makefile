@@ -9,7 +9,7 @@ FUZZ_CHECK_SECONDS ?= 20
 FUZZERS     ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test bench asan tsan fuzz-build fuzz format clean
+.PHONY: all setup configure build run install test bench asan tsan fuzz-build fuzz format clean
 
 all: build
 
@@ -23,9 +23,16 @@ build: configure
 	cmake --build $(BUILD)
 
 # Without a client id the build talks to the demo world: run-tavrin starts it beside Tavrin and
-# stops it when Tavrin exits.
+# stops it when Tavrin exits. The browser hands the sign-in back through tavrin:// addresses:
+# this build claims them first.
 run: build
+	scripts/register-url-handler $(BUILD)/Tavrin/Tavrin
 	scripts/run-tavrin $(BUILD)
+
+# Into PREFIX (default /usr/local): the program, its libraries, the desktop entry and the icon.
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+	-command -v xdg-mime >/dev/null 2>&1 && xdg-mime default tavrin.desktop x-scheme-handler/tavrin
 
 # The suite, then the fuzz targets built with clang and run briefly: a clang-only break or a
 # fuzz finding fails the tests as well.

@@ -1,20 +1,36 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <cstdio>
 
+#include "Tavrin/shell/AppDelegate.h"
+#include "Tavrin/shell/SingleInstance.h"
 #include "TavrinConfig.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Tavrin");
-    QApplication::setOrganizationDomain(TavrinConfig::bundleId);
-    // Closing the last window does not quit the program.
-    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("Tavrin"));
+    QApplication::setOrganizationDomain(QString::fromUtf8(TavrinConfig::bundleId));
+    QApplication::setDesktopFileName(QStringLiteral("tavrin"));
 
-    QMainWindow window;
-    window.setWindowTitle("Tavrin");
-    window.resize(1100, 720);
-    window.show();
-    // Until the main window proper exists, closing this one ends the session.
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    // The one argument is the address a browser hands over (tavrin://auth/callback?...).
+    const QStringList arguments = QApplication::arguments().mid(1);
+    const QString message = arguments.isEmpty()
+                                ? QString::fromLatin1(Tavrin::SingleInstance::openWindowMessage)
+                                : arguments.first();
+
+    Tavrin::SingleInstance instance(Tavrin::SingleInstance::defaultServerPath());
+    switch (instance.start(message)) {
+        case Tavrin::SingleInstance::Role::forwarded:
+            return 0;
+        case Tavrin::SingleInstance::Role::failed:
+            std::fprintf(stderr, "Tavrin: %s\n", qPrintable(instance.error()));
+            return 1;
+        case Tavrin::SingleInstance::Role::primary:
+            break;
+    }
+
+    Tavrin::AppDelegate delegate(Tavrin::DependencyContainer::standard());
+    instance.onMessage = [&delegate](const QString& text) { delegate.handleMessage(text); };
+    delegate.applicationDidFinishLaunching();
+    if (!arguments.isEmpty()) delegate.handleMessage(message);
     return app.exec();
 }

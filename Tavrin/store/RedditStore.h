@@ -19,6 +19,13 @@ public:
     virtual void save() = 0;
 };
 
+// Gives the store to whoever needs it.
+class HasRedditStore {
+public:
+    virtual ~HasRedditStore() = default;
+    virtual std::shared_ptr<RedditStoreType> redditStore() const = 0;
+};
+
 // The store "RedditStore" in the application's data folder.
 class RedditStore final : public RedditStoreType {
 public:

@@ -1,0 +1,75 @@
+#include "Tavrin/shell/AppDelegate.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "Tavrin/shell/ApplicationTray.h"
+#include "Tavrin/shell/SingleInstance.h"
+#include "Tavrin/ui/support/WindowController.h"
+
+namespace Tavrin {
+
+AppDelegate::AppDelegate(DependencyContainer dependencies, BrowserOpener openBrowser)
+    : coordinator_(std::move(dependencies), *this, std::move(openBrowser)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // Closing the last window leaves the program running.
+    QApplication::setQuitOnLastWindowClosed(false);
+    tray_ = ApplicationTray::makeIfAvailable(*this);
+    coordinator_.dependencies()
+        .redditApi()
+        ->loadCredential()
+        .subscribe([this](bool) { showInitialWindow(); }, nullptr)
+        .store(disposables_);
+}
+
+void AppDelegate::showInitialWindow() {
+    coordinator_.initialWindowController()->showWindow();
+    launched_ = true;
+    const QStringList pending = std::exchange(pendingMessages_, {});
+    for (const QString& message : pending) handleMessage(message);
+}
+
+void AppDelegate::handleMessage(const QString& message) {
+    if (!launched_) {
+        pendingMessages_.append(message);
+        return;
+    }
+    if (message == QLatin1String(SingleInstance::openWindowMessage)) {
+        reopen();
+        return;
+    }
+    coordinator_.handleCallback(message);
+}
+
+void AppDelegate::reopen() {
+    const auto& controllers = coordinator_.windowControllers();
+    for (auto it = controllers.rbegin(); it != controllers.rend(); ++it) {
+        if ((*it)->window() && (*it)->window()->isVisible()) {
+            (*it)->showWindow();
+            return;
+        }
+    }
+    coordinator_.initialWindowController()->showWindow();
+}
+
+void AppDelegate::newWindow() {
+    coordinator_.newWindow(coordinator_.keyWindowController());
+}
+
+void AppDelegate::showAbout() {
+    coordinator_.showAboutWindow();
+}
+
+void AppDelegate::checkForUpdates() {
+    WindowController* front = coordinator_.keyWindowController();
+    coordinator_.updater().checkForUpdates(front ? front->window() : nullptr);
+}
+
+void AppDelegate::quit() {
+    QApplication::quit();
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace Tavrin {
+
+// The program-wide commands every window's menu offers; the shell carries them out.
+class ApplicationCommands {
+public:
+    virtual ~ApplicationCommands() = default;
+    virtual void newWindow() = 0;
+    virtual void showAbout() = 0;
+    virtual void checkForUpdates() = 0;
+    virtual void quit() = 0;
+};
+
+}  // namespace Tavrin

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QUrlQuery>
+
+#include "Basalt/log/LogCapture.h"
+#include "ShellTesting.h"
+#include "Tavrin/store/RedditQueries.h"
+#include "Tavrin/sync/FeedRecords.h"
+#include "Tavrin/ui/about/AboutWindowController.h"
+#include "Tavrin/ui/main/MainWindowController.h"
+#include "Tavrin/ui/onboarding/OnboardingWindowController.h"
+#include "TavrinConfig.h"
+
+using namespace Tavrin;
+using namespace ShellTesting;
+using TestSupport::waitUntil;
+
+namespace {
+
+const QString unexpectedState = "Internal error, got unexpected state.";
+
+class Coordinator : public ::testing::Test {
+protected:
+    void start(Launch launch) {
+        prepare(world, launch);
+        coordinator = std::make_unique<AppCoordinator>(containerFor(world), commands,
+                                                       [this](const QUrl& address) {
+                                                           opened.push_back(address);
+                                                           return true;
+                                                       });
+    }
+
+    template <typename T>
+    std::vector<T*> open() const {
+        std::vector<T*> found;
+        for (const auto& controller : coordinator->windowControllers())
+            if (auto* typed = dynamic_cast<T*>(controller.get())) found.push_back(typed);
+        return found;
+    }
+    static bool isHomeBest(const RedditFeed& feed) {
+        return feed.frontpageCategoryRawValue() == "home" &&
+               feed.frontpageSortOrderRawValue() == "best" && !feed.subreddit();
+    }
+    std::size_t storedFeeds() {
+        return world.store->persistentContainer()->viewContext()->count(
+            {"Feed", {}, {}, {}, 0, {}});
+    }
+    // Closes a window as its user would, and waits for its controller to go.
+    void closeAndWait(std::shared_ptr<WindowController> controller) {
+        std::weak_ptr<WindowController> weak = controller;
+        controller->close();
+        controller.reset();
+        ASSERT_TRUE(waitUntil([&] { return weak.expired(); }));
+    }
+
+    TestSupport::SignInWorld world;
+    Commands commands;
+    std::vector<QUrl> opened;
+    std::unique_ptr<AppCoordinator> coordinator;
+};
+
+TEST_F(Coordinator, LaunchShowsTheMainWindowOnlyWithCredentialAndAccount) {
+    const std::pair<Launch, bool> cases[] = {
+        {{false, false}, false},
+        {{true, false}, false},
+        {{false, true}, false},
+        {{true, true}, true},
+    };
+    for (const auto& [launch, main] : cases) {
+        TestSupport::SignInWorld fresh;
+        prepare(fresh, launch);
+        AppCoordinator shell(containerFor(fresh), commands);
+        auto initial = shell.initialWindowController();
+        SCOPED_TRACE(testing::Message()
+                     << "credential " << launch.credential << ", account " << launch.account);
+        if (!main) {
+            EXPECT_TRUE(dynamic_cast<OnboardingWindowController*>(initial.get()));
+            EXPECT_EQ(shell.onboardingWindowController(), initial);
+            continue;
+        }
+        auto* window = dynamic_cast<MainWindowController*>(initial.get());
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(isHomeBest(window->feed()));
+        EXPECT_FALSE(window->feed().context()->hasChanges());
+    }
+}
+
+TEST_F(Coordinator, TheOpenOnboardingWindowIsReusedAndANewOneFollowsAClosedOne) {
+    start({});
+    auto first = coordinator->initialWindowController();
+    EXPECT_EQ(coordinator->initialWindowController(), first);
+    EXPECT_EQ(open<OnboardingWindowController>().size(), 1u);
+    closeAndWait(std::exchange(first, nullptr));
+    auto second = coordinator->initialWindowController();
+    EXPECT_TRUE(dynamic_cast<OnboardingWindowController*>(second.get()));
+    EXPECT_EQ(open<OnboardingWindowController>().size(), 1u);
+}
+
+TEST_F(Coordinator, EveryMainWindowGetsItsOwnHomeFeedUnlessBasedOnTheOneInFront) {
+    start({true, true});
+    auto launched =
+        std::dynamic_pointer_cast<MainWindowController>(coordinator->initialWindowController());
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(storedFeeds(), 1u);
+
+    coordinator->newWindow(launched.get());
+    auto mains = open<MainWindowController>();
+    ASSERT_EQ(mains.size(), 2u);
+    EXPECT_EQ(mains[1]->feed().objectID(), launched->feed().objectID());
+    EXPECT_EQ(storedFeeds(), 1u);
+
+    // Nothing in front, or a window that shows no feed: a new home feed.
+    auto about = (coordinator->showAboutWindow(), coordinator->aboutWindowController());
+    for (const WindowController* front : {static_cast<const WindowController*>(nullptr),
+                                          static_cast<const WindowController*>(about.get())}) {
+        coordinator->newWindow(front);
+        auto newest = open<MainWindowController>().back();
+        EXPECT_NE(newest->feed().objectID(), launched->feed().objectID());
+        EXPECT_TRUE(isHomeBest(newest->feed()));
+        EXPECT_FALSE(newest->feed().context()->hasChanges());
+    }
+    EXPECT_EQ(open<MainWindowController>().size(), 4u);
+    EXPECT_EQ(storedFeeds(), 3u);
+}
+
+TEST_F(Coordinator, NewWindowWithoutAnAccountOpensNoMainWindow) {
+    start({true, false});
+    auto onboarding = coordinator->initialWindowController();
+    coordinator->newWindow(nullptr);
+    EXPECT_TRUE(open<MainWindowController>().empty());
+    EXPECT_EQ(coordinator->newMainWindowController(nullptr), nullptr);
+}
+
+TEST_F(Coordinator, ClosingTheLastWindowLeavesTheProgramRunning) {
+    start({true, true});
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto window = coordinator->initialWindowController();
+    window->showWindow();
+    bool quitting = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitting = true; });
+    closeAndWait(std::exchange(window, nullptr));
+    TestSupport::spin(std::chrono::milliseconds(50));
+    EXPECT_FALSE(quitting);
+    EXPECT_TRUE(coordinator->windowControllers().empty());
+}
+
+TEST_F(Coordinator, AboutIsReusedWhileOpen) {
+    start({});
+    coordinator->showAboutWindow();
+    auto about = coordinator->aboutWindowController();
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->window()->isVisible());
+    coordinator->showAboutWindow();
+    EXPECT_EQ(coordinator->aboutWindowController(), about);
+    EXPECT_EQ(open<AboutWindowController>().size(), 1u);
+    EXPECT_EQ(about->viewController()->appNameLabel()->text(), "Tavrin");
+    EXPECT_EQ(about->viewController()->appVersionLabel()->text(), "Version 1.0 (1)");
+
+    closeAndWait(std::exchange(about, nullptr));
+    EXPECT_FALSE(coordinator->aboutWindowController());
+    coordinator->showAboutWindow();
+    EXPECT_TRUE(coordinator->aboutWindowController());
+    EXPECT_EQ(open<AboutWindowController>().size(), 1u);
+}
+
+TEST_F(Coordinator, CallbacksThatDoNotMatchAreIgnored) {
+    start({});
+    auto onboarding = std::dynamic_pointer_cast<OnboardingWindowController>(
+        coordinator->initialWindowController());
+    SignInViewController& signIn = *onboarding->signInViewController();
+    signIn.sendSignInRequest();
+    const QString state = QUrlQuery(opened.at(0)).queryItemValue("state");
+    for (const QString& address : std::vector<QString>{
+             "tavrinx://auth/callback?state=" + state + "&code=c",
+             "TAVRIN://auth/callback?state=" + state + "&code=c",
+             "tavrin://AUTH/callback?state=" + state + "&code=c",
+             "tavrin://auth/callbacks?state=" + state + "&code=c",
+             QString("tavrin://auth/callback?code=c"), "tavrin://auth/callback?state=" + state,
+             QString("not an address at all"), QString()}) {
+        coordinator->handleCallback(address);
+        EXPECT_FALSE(signIn.errorMessage()) << address.toStdString();
+    }
+    TestSupport::spin(std::chrono::milliseconds(50));
+    EXPECT_TRUE(world.service.requests("/api/v1/access_token").empty());
+
+    // A matching one reaches the page (which refuses a state it did not make).
+    coordinator->handleCallback("tavrin://auth/callback?state=other&code=c");
+    EXPECT_EQ(signIn.errorMessage(), unexpectedState);
+}
+
+TEST_F(Coordinator, ACallbackWithoutAnOnboardingWindowIsIgnored) {
+    start({true, true});
+    auto main = coordinator->initialWindowController();
+    coordinator->handleCallback("tavrin://auth/callback?state=s&code=c");
+    TestSupport::spin(std::chrono::milliseconds(50));
+    EXPECT_TRUE(world.service.requests("/api/v1/access_token").empty());
+    EXPECT_EQ(coordinator->windowControllers().size(), 1u);
+}
+
+TEST_F(Coordinator, SignInThroughTheCallbackOpensTheMainWindowAndClosesOnboarding) {
+    start({});
+    auto onboarding = std::dynamic_pointer_cast<OnboardingWindowController>(
+        coordinator->initialWindowController());
+    onboarding->showWindow();
+    onboarding->signInViewController()->sendSignInRequest();
+    const QString state = QUrlQuery(opened.at(0)).queryItemValue("state");
+    std::weak_ptr<OnboardingWindowController> weak = onboarding;
+    onboarding.reset();
+
+    coordinator->handleCallback("tavrin://auth/callback?state=" + state + "&code=abc");
+    ASSERT_TRUE(waitUntil([&] { return weak.expired() && !open<MainWindowController>().empty(); }));
+    auto mains = open<MainWindowController>();
+    ASSERT_EQ(mains.size(), 1u);
+    EXPECT_TRUE(mains[0]->window()->isVisible());
+    EXPECT_TRUE(isHomeBest(mains[0]->feed()));
+    EXPECT_FALSE(coordinator->onboardingWindowController());
+    EXPECT_TRUE(world.api->isSignedIn());
+    // The new window fills its list from the service.
+    EXPECT_TRUE(waitUntil([&] { return mains[0]->postList()->count() > 0; }, 20s));
+}
+
+TEST_F(Coordinator, TwoAccountsInOneSaveOpenOneMainWindow) {
+    start({true, false});
+    auto onboarding = coordinator->initialWindowController();
+    auto view = world.store->persistentContainer()->viewContext();
+    insertRecord<RedditAccount>(view);
+    insertRecord<RedditAccount>(view);
+    world.store->save();
+    ASSERT_TRUE(waitUntil([&] { return !open<MainWindowController>().empty(); }));
+    TestSupport::spin(std::chrono::milliseconds(100));
+    EXPECT_EQ(open<MainWindowController>().size(), 1u);
+}
+
+TEST_F(Coordinator, AClosedWindowsControllerIsDestroyed) {
+    start({true, true});
+    Basalt::LogCapture capture;
+    auto main = coordinator->initialWindowController();
+    main->showWindow();
+    const std::string identity = main->objectIdentity();
+    closeAndWait(std::exchange(main, nullptr));
+    EXPECT_TRUE(coordinator->windowControllers().empty());
+    const auto lines = capture.messages(std::string(TavrinConfig::bundleId) + ".App");
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  "Window memory management debug: MainWindowController[" + identity + "].deinit"),
+        lines.end());
+}
+
+TEST_F(Coordinator, CheckForUpdatesPointsToThePackageManager) {
+    start({});
+    coordinator->updater().checkForUpdates(nullptr);
+    QPointer<QMessageBox> notice = coordinator->updater().notice();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains("package manager"));
+    // Asked again while open: the same notice.
+    coordinator->updater().checkForUpdates(nullptr);
+    EXPECT_EQ(coordinator->updater().notice(), notice.data());
+    notice->close();
+}
+
+}  // namespace
