@@ -89,7 +89,7 @@ void MainWindowController::loadNextPageIfNeeded() {
                 loading_ = false;
                 loadNextPageIfNeeded();
             },
-            [this, window](const Threadwork::RedditError& error) {
+            [window](const Threadwork::RedditError& error) {
                 // Stays stopped until the window is opened again: a failing feed is not retried
                 // in a loop.
                 if (window)
