@@ -181,7 +181,8 @@ TEST_F(CommentRows, TheTextSizeSliderEnlargesTheAuthorAndRerendersTheBody) {
     appearance->postDetail().textSizeAdjustment.set(2);
     ASSERT_TRUE(message.waitForCount(2));
     EXPECT_EQ(author.last().paragraphs()[0].runs[0].style.pointSize, 15);
-    for (const auto& run : subtitle.last().paragraphs()[0].runs) EXPECT_EQ(run.style.pointSize, 14);
+    const auto subtitleNow = subtitle.last();  // the loop must not outlive the copy
+    for (const auto& run : subtitleNow.paragraphs()[0].runs) EXPECT_EQ(run.style.pointSize, 14);
     EXPECT_EQ(message.last(), renderedAt(2));
     EXPECT_NE(message.last(), renderedAt(0));
 }

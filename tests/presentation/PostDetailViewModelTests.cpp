@@ -67,9 +67,10 @@ TEST_F(PostDetail, HeaderTextsUseTheDetailSetsAndFollowTheDetailTextSize) {
     appearance->postDetail().textSizeAdjustment.set(2);
     ASSERT_TRUE(body.waitForCount(2));
     EXPECT_EQ(firstSize(title.last()), 20);
-    for (const auto* recorder : {&upvotes, &comments, &age, &attribution})
-        for (const auto& run : recorder->last().paragraphs()[0].runs)
-            EXPECT_EQ(run.style.pointSize, 14);
+    for (const auto* recorder : {&upvotes, &comments, &age, &attribution}) {
+        const auto last = recorder->last();  // the loop must not outlive the copy
+        for (const auto& run : last.paragraphs()[0].runs) EXPECT_EQ(run.style.pointSize, 14);
+    }
     EXPECT_EQ(body.last(), rendered("# Heading\n\nSome *body*.", 2));
     EXPECT_NE(body.values()[0], body.values()[1]);
 

@@ -72,9 +72,10 @@ TEST_F(PostListItem, TextsFollowTheRecordAndThePostListTextSize) {
         EXPECT_EQ(recorder->count(), 2u);
     EXPECT_EQ(title.last().paragraphs()[0].runs[0].style.pointSize, 21);
     EXPECT_EQ(subreddit.last().paragraphs()[0].runs[0].style.pointSize, 20);
-    for (const auto* recorder : {&upvotes, &comments, &age})
-        for (const auto& run : recorder->last().paragraphs()[0].runs)
-            EXPECT_EQ(run.style.pointSize, 20);
+    for (const auto* recorder : {&upvotes, &comments, &age}) {
+        const auto last = recorder->last();  // the loop must not outlive the copy
+        for (const auto& run : last.paragraphs()[0].runs) EXPECT_EQ(run.style.pointSize, 20);
+    }
     appearance->postList().textSizeAdjustment.set(-2);
     EXPECT_EQ(title.last().paragraphs()[0].runs[0].style.pointSize, 11);
     EXPECT_EQ(subreddit.last().paragraphs()[0].runs[0].style.pointSize, 10);
