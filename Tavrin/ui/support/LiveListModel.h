@@ -1,0 +1,166 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Tavrin/store/graph/LiveQuery.h"
+
+namespace Tavrin {
+
+// The rows one batch of a live query's changes added, in the new order.
+struct LiveListBatch {
+    std::vector<int> insertedRows;
+    std::vector<int> updatedRows;
+};
+
+// A list model over a live query of the view context. It keeps its own copy of the rows, each
+// a snapshot built once by `makeRow` when its object arrives or changes, and replays every diff
+// as removals (descending) and insertions (ascending) followed by updates, so that views keep
+// their scroll position and selection. A moved object is removed and inserted again.
+//
+// data() answers from the snapshots only (never from the store); a subclass or `rowData` says
+// what a role shows. Use on the GUI thread.
+template <typename Row>
+class LiveListModel : public QAbstractListModel {
+public:
+    using MakeRow = std::function<Row(Graph::ObjectID)>;
+    using RowData = std::function<QVariant(const Row&, int role)>;
+
+    LiveListModel(MakeRow makeRow, RowData rowData = {}, QObject* parent = nullptr)
+        : QAbstractListModel(parent), makeRow_(std::move(makeRow)), rowData_(std::move(rowData)) {}
+
+    // Shows the results of `request` from now on, replacing whatever was shown (one reset).
+    void show(std::shared_ptr<Graph::Context> context, Graph::FetchRequest request) {
+        beginResetModel();
+        query_ = std::make_unique<Graph::LiveQuery>(std::move(context), std::move(request));
+        query_->setDelegate(delegate());
+        query_->performFetch();
+        ids_ = query_->objects();
+        rows_.clear();
+        rows_.reserve(ids_.size());
+        for (Graph::ObjectID id : ids_) rows_.push_back(makeRow_(id));
+        endResetModel();
+    }
+
+    // Shows nothing and stops following the query.
+    void clear() {
+        beginResetModel();
+        query_.reset();
+        ids_.clear();
+        rows_.clear();
+        endResetModel();
+    }
+
+    // Called after each replayed batch, once the rows are current.
+    void setBatchApplied(std::function<void(const LiveListBatch&)> batchApplied) {
+        batchApplied_ = std::move(batchApplied);
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid) || !rowData_) return {};
+        return rowData_(rows_[std::size_t(index.row())], role);
+    }
+
+    const Row& row(int index) const { return rows_.at(std::size_t(index)); }
+    Graph::ObjectID objectId(int index) const { return ids_.at(std::size_t(index)); }
+    const std::vector<Graph::ObjectID>& objectIds() const { return ids_; }
+    // -1 when the object is not listed.
+    int indexOf(Graph::ObjectID id) const {
+        auto it = std::find(ids_.begin(), ids_.end(), id);
+        return it == ids_.end() ? -1 : int(it - ids_.begin());
+    }
+
+    // Builds the snapshot of a row again (a setting it shows changed).
+    void refreshRow(int index) {
+        rows_.at(std::size_t(index)) = makeRow_(ids_[std::size_t(index)]);
+        emit dataChanged(this->index(index), this->index(index));
+    }
+    void refreshAll() {
+        for (std::size_t i = 0; i < ids_.size(); ++i) rows_[i] = makeRow_(ids_[i]);
+        if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
+    }
+
+private:
+    struct Pending {
+        std::vector<int> removed;                               // old indexes
+        std::vector<std::pair<int, Graph::ObjectID>> inserted;  // new indexes
+        std::vector<std::pair<int, Graph::ObjectID>> updated;   // new indexes
+    };
+
+    Graph::LiveQueryDelegate delegate() {
+        Graph::LiveQueryDelegate d;
+        d.willChange = [this] { pending_ = Pending(); };
+        d.didDelete = [this](Graph::ObjectID, int oldIndex) {
+            pending_.removed.push_back(oldIndex);
+        };
+        d.didInsert = [this](Graph::ObjectID id, int newIndex) {
+            pending_.inserted.emplace_back(newIndex, id);
+        };
+        d.didMove = [this](Graph::ObjectID id, int oldIndex, int newIndex) {
+            pending_.removed.push_back(oldIndex);
+            pending_.inserted.emplace_back(newIndex, id);
+        };
+        d.didUpdate = [this](Graph::ObjectID id, int newIndex) {
+            pending_.updated.emplace_back(newIndex, id);
+        };
+        d.didChange = [this] { apply(std::exchange(pending_, Pending())); };
+        return d;
+    }
+
+    void apply(Pending batch) {
+        std::sort(batch.removed.begin(), batch.removed.end(), std::greater<>());
+        for (int index : batch.removed) {
+            beginRemoveRows({}, index, index);
+            ids_.erase(ids_.begin() + index);
+            rows_.erase(rows_.begin() + index);
+            endRemoveRows();
+        }
+        std::sort(batch.inserted.begin(), batch.inserted.end());
+        LiveListBatch done;
+        // Neighbouring insertions go in as one range: a page of posts is one insertion.
+        for (std::size_t i = 0; i < batch.inserted.size();) {
+            std::size_t end = i + 1;
+            while (end < batch.inserted.size() &&
+                   batch.inserted[end].first == batch.inserted[end - 1].first + 1) {
+                ++end;
+            }
+            const int first = batch.inserted[i].first;
+            std::vector<Row> made;
+            made.reserve(end - i);
+            for (std::size_t k = i; k < end; ++k)
+                made.push_back(makeRow_(batch.inserted[k].second));
+            beginInsertRows({}, first, first + int(end - i) - 1);
+            for (std::size_t k = i; k < end; ++k) {
+                ids_.insert(ids_.begin() + batch.inserted[k].first, batch.inserted[k].second);
+                rows_.insert(rows_.begin() + batch.inserted[k].first, std::move(made[k - i]));
+                done.insertedRows.push_back(batch.inserted[k].first);
+            }
+            endInsertRows();
+            i = end;
+        }
+        for (const auto& [index, id] : batch.updated) {
+            rows_.at(std::size_t(index)) = makeRow_(id);
+            done.updatedRows.push_back(index);
+            emit dataChanged(this->index(index), this->index(index));
+        }
+        if (batchApplied_) batchApplied_(done);
+    }
+
+    MakeRow makeRow_;
+    RowData rowData_;
+    std::function<void(const LiveListBatch&)> batchApplied_;
+    std::unique_ptr<Graph::LiveQuery> query_;
+    std::vector<Graph::ObjectID> ids_;
+    std::vector<Row> rows_;
+    Pending pending_;
+};
+
+}  // namespace Tavrin
