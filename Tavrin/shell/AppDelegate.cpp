@@ -18,11 +18,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Closing the last window leaves the program running.
     QApplication::setQuitOnLastWindowClosed(false);
     tray_ = ApplicationTray::makeIfAvailable(*this);
+    // Without an account the first window is the onboarding window whatever the keyring holds,
+    // so it does not wait for the keyring (whose first read can take a while).
+    const bool waitForKeyring = coordinator_.fetchAccount().has_value();
     coordinator_.dependencies()
         .redditApi()
         ->loadCredential()
-        .subscribe([this](bool) { showInitialWindow(); }, nullptr)
+        .subscribe(
+            [this, waitForKeyring](bool) {
+                if (waitForKeyring) showInitialWindow();
+            },
+            nullptr)
         .store(disposables_);
+    if (!waitForKeyring) showInitialWindow();
 }
 
 void AppDelegate::showInitialWindow() {

@@ -12,16 +12,18 @@ namespace Tavrin {
 
 DependencyContainer DependencyContainer::standard() {
     Services services;
-    services.imageService = std::make_shared<ImageService>();
-    auto store = std::make_shared<RedditStore>();
-    services.redditStore = store;
-    services.appearanceService = std::make_shared<AppearanceService>();
     auto bundle = std::make_shared<BundleService>();
     services.bundleService = bundle;
     auto api = Threadwork::RedditApi::create(bundle->userAgent(),
                                              std::make_shared<Threadwork::SecretServiceKeychain>(),
                                              compiledApiConfiguration());
+    // The launch waits for the keyring; its read runs while the store opens.
+    api->beginLoadingCredential();
     services.redditApi = api;
+    services.imageService = std::make_shared<ImageService>();
+    auto store = std::make_shared<RedditStore>();
+    services.redditStore = store;
+    services.appearanceService = std::make_shared<AppearanceService>();
     services.searchService = std::make_shared<SearchService>(api);
     auto container = store->persistentContainer();
     auto background = container->newBackgroundContext();

@@ -29,7 +29,9 @@ struct Commands : Tavrin::ApplicationCommands {
 };
 
 // The program's services over a sign-in world, without the desktop's keyring or folders.
-inline Tavrin::DependencyContainer containerFor(TestSupport::SignInWorld& world) {
+inline Tavrin::DependencyContainer containerFor(
+    TestSupport::SignInWorld& world, std::shared_ptr<Threadwork::RedditApi> api = nullptr) {
+    if (!api) api = world.api;
     Tavrin::DependencyContainer::Services services;
     services.imageService = std::make_shared<Tavrin::ImageService>(Tavrin::ImageCacheSettings{
         world.dir.filePath("images"), Tavrin::ImageCacheSettings::defaultSizeBytes});
@@ -37,11 +39,11 @@ inline Tavrin::DependencyContainer containerFor(TestSupport::SignInWorld& world)
     services.appearanceService = std::make_shared<Tavrin::AppearanceService>(Tavrin::SystemFonts{});
     services.bundleService = std::make_shared<Tavrin::BundleService>(
         Tavrin::BundleInfo{TestSupport::testSubsystem, "1.0", "1"});
-    services.redditApi = world.api;
-    services.searchService = std::make_shared<Tavrin::SearchService>(world.api);
+    services.redditApi = api;
+    services.searchService = std::make_shared<Tavrin::SearchService>(api);
     auto container = world.store->persistentContainer();
     services.redditService = std::make_shared<Tavrin::RedditService>(
-        container->viewContext(), container->newBackgroundContext().value(), world.api,
+        container->viewContext(), container->newBackgroundContext().value(), api,
         TestSupport::testSubsystem);
     return Tavrin::DependencyContainer(std::move(services));
 }
