@@ -363,7 +363,8 @@ ApiSingle<VoteResponse> RedditApi::vote(const ThingId& thing, VoteAction action)
 }
 
 Basalt::Stream<RateLimitInfo> RedditApi::rateLimitInfo() const {
-    return rateLimit_->stream().compactMap([](const std::optional<RateLimitInfo>& info) { return info; });
+    return rateLimit_->stream().compactMap(
+        [](const std::optional<RateLimitInfo>& info) { return info; });
 }
 
 ApiSingle<std::vector<std::string>> RedditApi::searchSubreddits(const std::string& query,

@@ -192,11 +192,12 @@ ApiSingle<T> RedditApi::perform(const Endpoint& endpoint) {
                    .validate({200})
                    .template responseDecodable<T>(Basalt::Scheduler::global());
     const std::string path = endpoint.path();
-    return settle<T>(std::move(raw), [path, rateLimit = rateLimit_](Http::DataResponse<T> response) {
-        auto outcome = handleResponse(std::move(response), path, *rateLimit);
-        if (outcome) validateAndLog(outcome.value());
-        return outcome;
-    });
+    return settle<T>(std::move(raw),
+                     [path, rateLimit = rateLimit_](Http::DataResponse<T> response) {
+                         auto outcome = handleResponse(std::move(response), path, *rateLimit);
+                         if (outcome) validateAndLog(outcome.value());
+                         return outcome;
+                     });
 }
 
 }  // namespace Threadwork

@@ -132,7 +132,8 @@ TEST_F(Pipeline, ReadsRateLimitHeadersOfSuccessfulAnswers) {
 }
 
 // The status bar follows the readings: the latest one at once for a late subscriber, each new
-// one after it, and an answer without the headers (or a refused vote) leaves the last in place.
+// one after it; an answer without the headers leaves the last in place, and a refused vote
+// counts.
 TEST_F(Pipeline, TellsTheLatestRateLimitReading) {
     std::vector<RateLimitInfo> early;
     auto earlyHandle =
@@ -152,8 +153,8 @@ TEST_F(Pipeline, TellsTheLatestRateLimitReading) {
                             .withHeader("x-ratelimit-remaining", "0")
                             .withHeader("x-ratelimit-reset", "42"));
     ASSERT_FALSE(best().ok());
-    service.on("/best", Reply::fixture("listing-best-02.json"));
-    ASSERT_TRUE(best().ok());
+    service.on("/best", Reply::json(503, ""));
+    ASSERT_FALSE(best().ok());
     service.on("/api/vote", Reply::json(400, "{}")
                                 .withHeader("x-ratelimit-used", "601")
                                 .withHeader("x-ratelimit-remaining", "3")
