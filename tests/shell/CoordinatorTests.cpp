@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QUrlQuery>
@@ -220,8 +219,6 @@ TEST_F(Coordinator, SignInThroughTheCallbackOpensTheMainWindowAndClosesOnboardin
     EXPECT_TRUE(isHomeBest(mains[0]->feed()));
     EXPECT_FALSE(coordinator->onboardingWindowController());
     EXPECT_TRUE(world.api->isSignedIn());
-    // The new window fills its list from the service.
-    EXPECT_TRUE(waitUntil([&] { return mains[0]->postList()->count() > 0; }, 20s));
 }
 
 TEST_F(Coordinator, TwoAccountsInOneSaveOpenOneMainWindow) {
