@@ -116,6 +116,11 @@ struct MainWorld : TestSupport::SignInWorld {
     // A main window over this world, shown in front with the keyboard.
     std::shared_ptr<Tavrin::MainWindowController> openMainWindow(Registry& registry,
                                                                  Commands& commands) {
+        if (!api->isSignedIn()) {
+            api->setCredential({"access",
+                                Threadwork::OAuthCredential::Clock::now() + std::chrono::hours(1),
+                                "refresh", "identity read mysubreddits vote"});
+        }
         auto account = Tavrin::AccountService(store).fetchAccount();
         if (!account) account = Tavrin::AccountService(store).insertAccount();
         auto controller = Tavrin::MainWindowController::create(

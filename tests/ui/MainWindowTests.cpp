@@ -58,8 +58,10 @@ protected:
         return names;
     }
     QImage iconImage(QAction* action) {
-        return action->icon().pixmap(QSize(12, 12)).toImage().convertToFormat(
-            QImage::Format_ARGB32_Premultiplied);
+        return action->icon()
+            .pixmap(QSize(12, 12))
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
 
     MainWorld world;
@@ -109,10 +111,9 @@ TEST_F(MainWindow, ToolbarItemsCarryTheirIdentifiersLabelsAndTips) {
     }
     EXPECT_EQ(toolbar().searchField()->objectName(), "search");
     // The default arrangement, groups as their two members.
-    EXPECT_EQ(shownActions(),
-              QStringList({"compose-new-post", "_", "navigate-back", "navigate-forward", "_",
-                           "search", "_", "vote-up", "vote-down", "_", "save", "share",
-                           "open-in-browser"}));
+    EXPECT_EQ(shownActions(), QStringList({"compose-new-post", "_", "navigate-back",
+                                           "navigate-forward", "_", "search", "_", "vote-up",
+                                           "vote-down", "_", "save", "share", "open-in-browser"}));
 }
 
 TEST_F(MainWindow, ToolbarEnablementFollowsTheDetailPane) {
@@ -122,9 +123,9 @@ TEST_F(MainWindow, ToolbarEnablementFollowsTheDetailPane) {
                                  toolbar().openInBrowserButton()->isEnabled()};
     };
     // Nothing ever enables these.
-    for (QAction* idle : {toolbar().composeNewPostButton(), toolbar().shareButton(),
-                          toolbar().saveButton(), toolbar().navigateBackButton(),
-                          toolbar().navigateForwardButton()})
+    for (QAction* idle :
+         {toolbar().composeNewPostButton(), toolbar().shareButton(), toolbar().saveButton(),
+          toolbar().navigateBackButton(), toolbar().navigateForwardButton()})
         EXPECT_FALSE(idle->isEnabled()) << idle->objectName().toStdString();
     EXPECT_EQ(enabled(), std::vector<bool>({false, false, false}));
 
@@ -272,8 +273,8 @@ TEST_F(MainWindow, TheMenuBarWithTheDesktopsConventions) {
         ASSERT_TRUE(action) << row.menu << " / " << row.item;
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromUtf8(row.shortcut))) << row.item;
     }
-    for (const char* missing : {"Hide Tavrin", "Hide Others", "Show All", "Services",
-                                "Bring All to Front"}) {
+    for (const char* missing :
+         {"Hide Tavrin", "Hide Others", "Show All", "Services", "Bring All to Front"}) {
         for (const char* menu : {"File", "Edit", "View", "Window", "Help"})
             EXPECT_FALSE(findMenuAction(bar, menu, missing)) << missing;
     }
@@ -322,20 +323,20 @@ TEST(RateLimitStatus, WarnsNearTheEndOfTheWindow) {
 TEST_F(MainWindow, TheStatusBarTellsTheRequestsLeftOnceTheServiceAnswered) {
     QLabel* line = controller->rateLimitLabel();
     EXPECT_TRUE(line->text().isEmpty());
-    world.api->setCredential(
-        {"access", Threadwork::OAuthCredential::Clock::now() + std::chrono::hours(1), "refresh",
-         "identity read mysubreddits vote"});
+    world.api->setCredential({"access",
+                              Threadwork::OAuthCredential::Clock::now() + std::chrono::hours(1),
+                              "refresh", "identity read mysubreddits vote"});
     auto answer = [&](const char* remaining, const char* used) {
         world.service.on("/best", Reply::fixture("listing-best-02.json")
                                       .withHeader("x-ratelimit-used", used)
                                       .withHeader("x-ratelimit-remaining", remaining)
                                       .withHeader("x-ratelimit-reset", "100"));
         bool done = false;
-        auto handle = world.api
-                          ->fetchFrontpageLinks(Threadwork::FrontpageCategory::home,
-                                                Threadwork::FrontpageSortOrder::best, {})
-                          .subscribe([&](const auto&) { done = true; },
-                                     [&](const auto&) { done = true; });
+        auto handle =
+            world.api
+                ->fetchFrontpageLinks(Threadwork::FrontpageCategory::home,
+                                      Threadwork::FrontpageSortOrder::best, {})
+                .subscribe([&](const auto&) { done = true; }, [&](const auto&) { done = true; });
         ASSERT_TRUE(waitUntil([&] { return done; }));
     };
     answer("590.0", "10");

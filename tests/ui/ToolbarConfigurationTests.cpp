@@ -32,14 +32,16 @@ TEST(ToolbarConfiguration, ASavedListKeepsOnlyWhatTheToolbarCanShow) {
         QStringList saved;
         QStringList kept;
     } rows[] = {
-        {"unknown identifiers", {"search", "teleport", "", "vote-up", "share"}, {"search", "share"}},
+        {"unknown identifiers",
+         {"search", "teleport", "", "vote-up", "share"},
+         {"search", "share"}},
         {"second copies of an item", {"share", "search", "share", "search"}, {"share", "search"}},
-        {"spaces repeat", {"space", "space", "flexible-space", "separator", "separator"},
+        {"spaces repeat",
+         {"space", "space", "flexible-space", "separator", "separator"},
          {"space", "space", "flexible-space", "separator", "separator"}},
         {"nothing", {}, {}},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(mainToolbar.validated(row.saved), row.kept) << row.name;
+    for (const auto& row : rows) EXPECT_EQ(mainToolbar.validated(row.saved), row.kept) << row.name;
 }
 
 TEST(ToolbarConfiguration, SavedUnderItsNameAndReadBack) {

@@ -88,6 +88,7 @@ MainWindowController::MainWindowController(WindowRegistry& registry, Application
 }
 
 MainWindowController::~MainWindowController() {
+    // Closed suggestion windows go with this object; an open one goes first.
     delete searchHintWindowController_.data();
     delete customization_.data();
     // The views go before the models they were given.
@@ -268,7 +269,7 @@ void MainWindowController::setCurrentSearchResults(SearchResult results) {
 void MainWindowController::showSearchHints() {
     auto* hints = searchHintWindowController();
     if (!hints) {
-        hints = new SearchHintWindowController(toolbar_->searchField());
+        hints = new SearchHintWindowController(toolbar_->searchField(), this);
         hints->viewController()->didClickOnSearchResult = [this](const SearchResult::Item& item) {
             didClickOnSearchResult(item);
         };

@@ -9,8 +9,10 @@
 
 namespace Tavrin {
 
-SearchHintWindowController::SearchHintWindowController(QLineEdit* searchField)
-    : searchField_(searchField), viewController_(std::make_unique<SearchHintViewController>()) {
+SearchHintWindowController::SearchHintWindowController(QLineEdit* searchField, QObject* parent)
+    : QObject(parent),
+      searchField_(searchField),
+      viewController_(std::make_unique<SearchHintViewController>()) {
     QWidget* window = viewController_.get();
     window->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     window->setAttribute(Qt::WA_ShowWithoutActivating);

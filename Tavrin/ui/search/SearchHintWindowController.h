@@ -17,13 +17,13 @@ class SearchHintViewController;
 // keeps it, and hands over Return (choose the selected suggestion), Up and Down (move the
 // selection) and Escape (close). A mouse press anywhere else, or the program losing the
 // desktop's focus, closes it; the press still does what it does. Once closed it deletes itself
-// (later, from the event loop).
+// (later, from the event loop), and at the latest with its parent.
 class SearchHintWindowController : public QObject {
 public:
     static constexpr int minimumWidth = 300;
     static constexpr int minimumHeight = 200;
 
-    explicit SearchHintWindowController(QLineEdit* searchField);
+    SearchHintWindowController(QLineEdit* searchField, QObject* parent);
     ~SearchHintWindowController() override;
 
     SearchHintViewController* viewController() const { return viewController_.get(); }
