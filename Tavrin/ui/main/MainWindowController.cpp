@@ -73,9 +73,10 @@ MainWindowController::MainWindowController(WindowRegistry& registry, Application
       openBrowser_(std::move(openBrowser)),
       bindings_(std::make_unique<QObject>()) {
     auto appearance = dependencies_.get<HasAppearanceService>().appearanceService();
+    voteButtonImages_ = VoteButtonImages::fromResources();
     viewModel_ = std::make_unique<MainWindowViewModel>(
         feed_, appearance->general(), dependencies_.get<HasSearchService>().searchService(),
-        VoteButtonImages::fromResources());
+        voteButtonImages_);
     postListViewModel_ = std::make_unique<PostListViewModel>(
         feed_, dependencies_.get<HasRedditStore>().redditStore());
     detailViewModel_ = std::make_unique<PostDetailOrEmptyViewModel>();
@@ -201,11 +202,16 @@ void MainWindowController::bindToolbar() {
            {toolbar_->postListNavigateToPreviousPostButton()});
     enable(outputs.isPostListNavigationButtonNextEnabled(),
            {toolbar_->postListNavigateToNextPostButton()});
+    // A vote's picture keeps its colour; the plain one takes the toolbar's.
     Basalt::bind(outputs.upvoteToolbarButtonImage(), receiver, [this](const QImage& image) {
-        toolbar_->voteUpButton()->setIcon(QIcon(QPixmap::fromImage(image)));
+        const bool plain = image == voteButtonImages_->plainUp();
+        toolbar_->voteUpButton()->setIcon(
+            QIcon(QPixmap::fromImage(plain ? MainWindowToolbar::templateImage(image) : image)));
     });
     Basalt::bind(outputs.downvoteToolbarButtonImage(), receiver, [this](const QImage& image) {
-        toolbar_->voteDownButton()->setIcon(QIcon(QPixmap::fromImage(image)));
+        const bool plain = image == voteButtonImages_->plainDown();
+        toolbar_->voteDownButton()->setIcon(
+            QIcon(QPixmap::fromImage(plain ? MainWindowToolbar::templateImage(image) : image)));
     });
     Basalt::bind(outputs.searchResults(), receiver,
                  [this](const SearchResult& results) { setCurrentSearchResults(results); });

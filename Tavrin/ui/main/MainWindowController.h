@@ -9,6 +9,7 @@
 #include "Tavrin/presentation/MainWindowViewModel.h"
 #include "Tavrin/presentation/PostDetailOrEmptyViewModel.h"
 #include "Tavrin/presentation/PostListViewModel.h"
+#include "Tavrin/presentation/VoteButtonImages.h"
 #include "Tavrin/store/RedditRecords.h"
 #include "Tavrin/store/RedditStore.h"
 #include "Tavrin/sync/ImageServiceType.h"
@@ -94,6 +95,7 @@ private:
     RedditAccount account_;
     RedditFeed feed_;
     BrowserOpener openBrowser_;
+    std::shared_ptr<const VoteButtonImages> voteButtonImages_;
     std::unique_ptr<MainWindowViewModel> viewModel_;
     std::unique_ptr<PostListViewModel> postListViewModel_;
     std::unique_ptr<PostDetailOrEmptyViewModel> detailViewModel_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPalette>
 #include <QStyle>
 #include <QWidgetAction>
 
@@ -24,7 +25,8 @@ QIcon named(const NamedImages& images, const char* name) {
     const QSizeF size =
         images.naturalSize(imageName).scaled(QSizeF(side, side), Qt::KeepAspectRatio);
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1;
-    return QIcon(QPixmap::fromImage(images.image(imageName, size, ColorScheme::light, ratio)));
+    return QIcon(QPixmap::fromImage(MainWindowToolbar::templateImage(
+        images.image(imageName, size, ColorScheme::light, ratio))));
 }
 
 // A blank stretch of the toolbar: fixed, or taking what is left.
@@ -38,6 +40,10 @@ QWidget* spacer(bool flexible) {
 }
 
 }  // namespace
+
+QImage MainWindowToolbar::templateImage(const QImage& image) {
+    return tintedSilhouette(image, QGuiApplication::palette().color(QPalette::ButtonText));
+}
 
 MainWindowToolbar::MainWindowToolbar(const NamedImages& images, QAction* toggleSidebar,
                                      QWidget* parent)

@@ -43,6 +43,9 @@ public:
     QAction* command(const QString& identifier) const;
 
     static constexpr qreal toolbarImageSide = 12;
+    // A one-colour picture drawn in the palette's button text colour, so that it shows on a
+    // light and on a dark toolbar alike.
+    static QImage templateImage(const QImage& image);
 
 private:
     QAction* makeCommand(const QString& identifier, const QString& label, const QString& toolTip,
