@@ -9,6 +9,7 @@
 #include "Tavrin/ui/about/AboutWindowController.h"
 #include "Tavrin/ui/main/MainWindowController.h"
 #include "Tavrin/ui/onboarding/OnboardingWindowController.h"
+#include "Tavrin/ui/preferences/PreferencesWindowController.h"
 #include "TavrinConfig.h"
 
 namespace Tavrin {
@@ -29,6 +30,7 @@ AppCoordinator::AppCoordinator(DependencyContainer dependencies, ApplicationComm
 
 AppCoordinator::~AppCoordinator() {
     disposables_.cancelAll();
+    preferencesWindowController_.reset();
     // The windows go before the services they show.
     auto controllers = std::move(windowControllers_);
     controllers.clear();
@@ -73,6 +75,37 @@ void AppCoordinator::showAboutWindow() {
         aboutWindowController_ = about;
     }
     about->showWindow();
+}
+
+std::shared_ptr<PreferencesWindowController> AppCoordinator::preferencesWindowController() {
+    if (!preferencesWindowController_) {
+        preferencesWindowController_ =
+            PreferencesWindowController::create(*this, dependencies_, [this] { signOut(); });
+    }
+    return preferencesWindowController_;
+}
+
+void AppCoordinator::showPreferencesWindow() {
+    preferencesWindowController()->showWindow();
+}
+
+void AppCoordinator::signOut() {
+    const WindowController* onboarding = onboardingWindowController_.lock().get();
+    const WindowController* preferences = preferencesWindowController_.get();
+    // A copy: each closed window leaves the list (later, from the event loop).
+    const auto open = windowControllers_;
+    for (const auto& controller : open) {
+        if (controller.get() == onboarding || controller.get() == preferences) continue;
+        controller->close();
+    }
+    // Saved at once; none to delete is no obstacle.
+    AccountService(dependencies_.redditStore()).deleteAccount();
+    auto shown = onboardingWindowController_.lock();
+    if (!shown) {
+        shown = OnboardingWindowController::create(*this, dependencies_, openBrowser_);
+        onboardingWindowController_ = shown;
+    }
+    shown->showWindow();
 }
 
 void AppCoordinator::handleCallback(const QString& address) {

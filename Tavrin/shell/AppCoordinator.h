@@ -20,6 +20,7 @@ class AboutWindowController;
 class ApplicationCommands;
 class MainWindowController;
 class OnboardingWindowController;
+class PreferencesWindowController;
 class WindowController;
 
 // Decides which windows the user sees: the main window when signed in, the onboarding window
@@ -44,6 +45,12 @@ public:
     // New Window: based on `front` when that is a main window.
     void newWindow(const WindowController* front);
     void showAboutWindow();
+    // The one preferences window of the run, made on first use.
+    std::shared_ptr<PreferencesWindowController> preferencesWindowController();
+    void showPreferencesWindow();
+    // Closes every window but the onboarding and preferences windows, deletes the stored
+    // account, and shows the onboarding window. The keyring keeps the credential.
+    void signOut();
     Updater& updater() { return updater_; }
     // The URL callback: hands an accepted sign-in callback to the open onboarding window.
     void handleCallback(const QString& address);
@@ -73,6 +80,7 @@ private:
     BrowserOpener openBrowser_;
     Updater updater_;
     std::weak_ptr<AboutWindowController> aboutWindowController_;
+    std::shared_ptr<PreferencesWindowController> preferencesWindowController_;
     std::weak_ptr<OnboardingWindowController> onboardingWindowController_;
     Basalt::Stream<RedditAccount> accountInserted_;
     Basalt::Stream<RedditAccount> accountDeleted_;

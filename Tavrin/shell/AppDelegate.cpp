@@ -76,6 +76,14 @@ void AppDelegate::checkForUpdates() {
     coordinator_.updater().checkForUpdates(front ? front->window() : nullptr);
 }
 
+void AppDelegate::showPreferences() {
+    coordinator_.showPreferencesWindow();
+}
+
+void AppDelegate::signOut() {
+    coordinator_.signOut();
+}
+
 void AppDelegate::quit() {
     QApplication::quit();
 }

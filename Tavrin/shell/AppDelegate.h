@@ -33,6 +33,8 @@ public:
     void newWindow() override;
     void showAbout() override;
     void checkForUpdates() override;
+    void showPreferences() override;
+    void signOut() override;
     void quit() override;
 
 private:

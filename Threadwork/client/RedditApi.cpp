@@ -228,11 +228,12 @@ ApiSingle<VoteResponse> RedditApi::performVote(const Endpoint& endpoint) {
     const std::string path = endpoint.path();
     return settle<VoteResponse>(
         std::move(raw),
-        [path](
+        [path, rateLimit = rateLimit_](
             Http::DataResponse<QByteArray> response) -> Basalt::Result<VoteResponse, RedditError> {
             if (response.response) {
                 if (auto info = RateLimitInfo::fromHeaders(*response.response)) {
                     threadworkLog().debug("rate limit: %{public}@", info->description());
+                    rateLimit->send(info);
                 }
             }
             if (response.result && response.response) {
@@ -363,6 +364,11 @@ ApiSingle<std::vector<Comment>> RedditApi::fetchMoreComments(const ThingId& link
 ApiSingle<VoteResponse> RedditApi::vote(const ThingId& thing, VoteAction action) {
     if (testData_) return ApiSingle<VoteResponse>::just(VoteResponse{false});
     return performVote(Endpoint::Vote{thing, action});
+}
+
+Basalt::Stream<RateLimitInfo> RedditApi::rateLimitInfo() const {
+    return rateLimit_->stream().compactMap(
+        [](const std::optional<RateLimitInfo>& info) { return info; });
 }
 
 ApiSingle<std::vector<std::string>> RedditApi::searchSubreddits(const std::string& query,

@@ -92,6 +92,7 @@ public:
                                                          bool includeOver18,
                                                          bool includeUnadvertisable,
                                                          bool typeahead) override;
+    Basalt::Stream<RateLimitInfo> rateLimitInfo() const override;
 
     // The pipeline: build, send, accept 200 only, decode on the shared queue, map errors, check.
     template <typename T>
@@ -122,9 +123,11 @@ private:
 
     std::shared_ptr<Http::AuthenticationInterceptor> interceptor();
     std::optional<Http::HttpRequest> buildRequest(const Endpoint& endpoint);
+    using RateLimitSubject = Basalt::CurrentValueSubject<std::optional<RateLimitInfo>>;
     template <typename T>
     static Basalt::Result<T, RedditError> handleResponse(Http::DataResponse<T> response,
-                                                         const std::string& path);
+                                                         const std::string& path,
+                                                         RateLimitSubject& rateLimit);
     template <typename T>
     static void validateAndLog(const T& value);
     template <typename Element>
@@ -138,6 +141,10 @@ private:
     std::shared_ptr<CredentialStore> credentials_;
     std::shared_ptr<Http::Session> session_;
     std::shared_ptr<OAuthAuthenticator> authenticator_;
+
+    // Written by whichever thread reads an answer.
+    std::shared_ptr<Basalt::CurrentValueSubject<std::optional<RateLimitInfo>>> rateLimit_ =
+        std::make_shared<Basalt::CurrentValueSubject<std::optional<RateLimitInfo>>>(std::nullopt);
 
     std::mutex interceptorMutex_;  // produced on first use, from whichever thread comes first
     std::shared_ptr<Http::AuthenticationInterceptor> interceptor_;
@@ -157,11 +164,15 @@ void RedditApi::validateAndLog(const T& value) {
 
 template <typename T>
 Basalt::Result<T, RedditError> RedditApi::handleResponse(Http::DataResponse<T> response,
-                                                         const std::string& path) {
+                                                         const std::string& path,
+                                                         RateLimitSubject& rateLimit) {
     std::optional<RateLimitInfo> info;
     if (response.response) {
         info = RateLimitInfo::fromHeaders(*response.response);
-        if (info) threadworkLog().debug("rate limit: %{public}@", info->description());
+        if (info) {
+            threadworkLog().debug("rate limit: %{public}@", info->description());
+            rateLimit.send(info);
+        }
         if (response.response->statusCode == 429)
             return Basalt::fail(RedditError::rateLimit(path, info));
     }
@@ -184,11 +195,12 @@ ApiSingle<T> RedditApi::perform(const Endpoint& endpoint) {
                    .validate({200})
                    .template responseDecodable<T>(Basalt::Scheduler::global());
     const std::string path = endpoint.path();
-    return settle<T>(std::move(raw), [path](Http::DataResponse<T> response) {
-        auto outcome = handleResponse(std::move(response), path);
-        if (outcome) validateAndLog(outcome.value());
-        return outcome;
-    });
+    return settle<T>(std::move(raw),
+                     [path, rateLimit = rateLimit_](Http::DataResponse<T> response) {
+                         auto outcome = handleResponse(std::move(response), path, *rateLimit);
+                         if (outcome) validateAndLog(outcome.value());
+                         return outcome;
+                     });
 }
 
 }  // namespace Threadwork

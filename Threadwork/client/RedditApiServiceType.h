@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Basalt/stream/Single.h"
+#include "Basalt/stream/Stream.h"
 #include "Threadwork/client/OAuthCredential.h"
 #include "Threadwork/client/RedditError.h"
 #include "Threadwork/model/Comment.h"
@@ -51,6 +52,10 @@ public:
                                                                  bool exact, bool includeOver18,
                                                                  bool includeUnadvertisable,
                                                                  bool typeahead) = 0;
+
+    // The rate-limit reading of the latest answer that carried one, then each newer one; nothing
+    // before the first. Values arrive on whichever thread read the answer.
+    virtual Basalt::Stream<RateLimitInfo> rateLimitInfo() const = 0;
 };
 
 // Gives the API client to whoever needs it.

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QUrlQuery>
 
 #include "Basalt/log/LogCapture.h"
@@ -14,6 +14,8 @@
 #include "Tavrin/ui/about/AboutWindowController.h"
 #include "Tavrin/ui/main/MainWindowController.h"
 #include "Tavrin/ui/onboarding/OnboardingWindowController.h"
+#include "Tavrin/ui/preferences/GeneralPreferenceViewController.h"
+#include "Tavrin/ui/preferences/PreferencesWindowController.h"
 #include "TavrinConfig.h"
 
 using namespace Tavrin;
@@ -35,6 +37,11 @@ protected:
                                                        });
     }
 
+    std::weak_ptr<WindowController> registryEntry(const WindowController* controller) const {
+        for (const auto& held : coordinator->windowControllers())
+            if (held.get() == controller) return held;
+        return {};
+    }
     template <typename T>
     std::vector<T*> open() const {
         std::vector<T*> found;
@@ -220,8 +227,6 @@ TEST_F(Coordinator, SignInThroughTheCallbackOpensTheMainWindowAndClosesOnboardin
     EXPECT_TRUE(isHomeBest(mains[0]->feed()));
     EXPECT_FALSE(coordinator->onboardingWindowController());
     EXPECT_TRUE(world.api->isSignedIn());
-    // The new window fills its list from the service.
-    EXPECT_TRUE(waitUntil([&] { return mains[0]->postList()->count() > 0; }, 20s));
 }
 
 TEST_F(Coordinator, TwoAccountsInOneSaveOpenOneMainWindow) {
@@ -249,6 +254,60 @@ TEST_F(Coordinator, AClosedWindowsControllerIsDestroyed) {
         std::find(lines.begin(), lines.end(),
                   "Window memory management debug: MainWindowController[" + identity + "].deinit"),
         lines.end());
+}
+
+TEST_F(Coordinator, SignOutClosesTheContentWindowsKeepsPreferencesAndShowsOnboarding) {
+    start({true, true});
+    auto first = coordinator->initialWindowController();
+    first->showWindow();
+    coordinator->newWindow(first.get());
+    coordinator->showAboutWindow();
+    coordinator->showPreferencesWindow();
+    auto preferences = coordinator->preferencesWindowController();
+    std::vector<std::weak_ptr<WindowController>> content{first};
+    for (auto* main : open<MainWindowController>()) content.push_back(registryEntry(main));
+    content.push_back(coordinator->aboutWindowController());
+    first.reset();
+
+    // The General pane's button is the way a user signs out.
+    preferences->generalPane()->signOutButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(content.begin(), content.end(),
+                           [](const auto& weak) { return weak.expired(); });
+    }));
+    EXPECT_TRUE(open<MainWindowController>().empty());
+    EXPECT_EQ(coordinator->preferencesWindowController(), preferences);
+    EXPECT_TRUE(preferences->window()->isVisible());
+    auto onboarding = coordinator->onboardingWindowController();
+    ASSERT_TRUE(onboarding);
+    EXPECT_TRUE(onboarding->window()->isVisible());
+    EXPECT_FALSE(coordinator->fetchAccount());
+    EXPECT_EQ(world.storedAccounts(), 0u);
+    // The keyring keeps the credential.
+    EXPECT_TRUE(world.api->isSignedIn());
+
+    // Preferences is the one window of the run.
+    coordinator->showPreferencesWindow();
+    EXPECT_EQ(coordinator->preferencesWindowController(), preferences);
+    EXPECT_EQ(open<PreferencesWindowController>().size(), 1u);
+}
+
+TEST_F(Coordinator, SignOutWithoutAStoredAccountStillShowsOnboarding) {
+    start({true, true});
+    auto main = coordinator->initialWindowController();
+    std::weak_ptr<WindowController> weak = main;
+    main.reset();
+    AccountService(world.store).deleteAccount();
+    TestSupport::spin(50ms);
+    coordinator->signOut();
+    ASSERT_TRUE(waitUntil([&] { return weak.expired(); }));
+    auto onboarding = coordinator->onboardingWindowController();
+    ASSERT_TRUE(onboarding);
+    EXPECT_TRUE(onboarding->window()->isVisible());
+    // Again, with onboarding already open: the same window.
+    coordinator->signOut();
+    EXPECT_EQ(coordinator->onboardingWindowController(), onboarding);
+    EXPECT_EQ(open<OnboardingWindowController>().size(), 1u);
 }
 
 TEST_F(Coordinator, CheckForUpdatesPointsToThePackageManager) {

@@ -21,10 +21,12 @@ using namespace std::chrono_literals;
 
 // The menus' commands, counted.
 struct Commands : Tavrin::ApplicationCommands {
-    int newWindows = 0, abouts = 0, updateChecks = 0, quits = 0;
+    int newWindows = 0, abouts = 0, updateChecks = 0, preferences = 0, signOuts = 0, quits = 0;
     void newWindow() override { ++newWindows; }
     void showAbout() override { ++abouts; }
     void checkForUpdates() override { ++updateChecks; }
+    void showPreferences() override { ++preferences; }
+    void signOut() override { ++signOuts; }
     void quit() override { ++quits; }
 };
 

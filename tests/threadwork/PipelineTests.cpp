@@ -131,6 +131,50 @@ TEST_F(Pipeline, ReadsRateLimitHeadersOfSuccessfulAnswers) {
     }
 }
 
+// The status bar follows the readings: the latest one at once for a late subscriber, each new
+// one after it; an answer without the headers leaves the last in place, and a refused vote
+// counts.
+TEST_F(Pipeline, TellsTheLatestRateLimitReading) {
+    std::vector<RateLimitInfo> early;
+    auto earlyHandle =
+        api->rateLimitInfo().subscribe([&](const RateLimitInfo& info) { early.push_back(info); });
+    EXPECT_TRUE(early.empty());
+
+    auto answer = [](const char* remaining, const char* used) {
+        return Reply::fixture("listing-best-02.json")
+            .withHeader("x-ratelimit-used", used)
+            .withHeader("x-ratelimit-remaining", remaining)
+            .withHeader("x-ratelimit-reset", "100");
+    };
+    service.on("/best", answer("590", "10"));
+    ASSERT_TRUE(best().ok());
+    service.on("/best", Reply::json(429, "{}")
+                            .withHeader("x-ratelimit-used", "600")
+                            .withHeader("x-ratelimit-remaining", "0")
+                            .withHeader("x-ratelimit-reset", "42"));
+    ASSERT_FALSE(best().ok());
+    service.on("/best", Reply::json(503, ""));
+    ASSERT_FALSE(best().ok());
+    service.on("/api/vote", Reply::json(400, "{}")
+                                .withHeader("x-ratelimit-used", "601")
+                                .withHeader("x-ratelimit-remaining", "3")
+                                .withHeader("x-ratelimit-reset", "40"));
+    ASSERT_TRUE(await(api->vote(*ThingId::fromRawValue("t3_abc"), VoteAction::upvote)).ok());
+
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return early.size() == 3; }));
+    EXPECT_EQ(early[0].remaining, 590);
+    EXPECT_EQ(early[1].remaining, 0);
+    EXPECT_EQ(early[1].reset, 42);
+    EXPECT_EQ(early[2].remaining, 3);
+    EXPECT_EQ(early[2].used, 601);
+
+    std::vector<RateLimitInfo> late;
+    auto lateHandle =
+        api->rateLimitInfo().subscribe([&](const RateLimitInfo& info) { late.push_back(info); });
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0].remaining, 3);
+}
+
 TEST_F(Pipeline, RateLimitHeadersThatDoNotParseAreAbsent) {
     struct Row {
         const char* remaining;

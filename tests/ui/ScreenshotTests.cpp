@@ -7,11 +7,13 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "MainWindowTesting.h"
 #include "Tavrin/presentation/NamedColors.h"
 #include "Tavrin/ui/about/AboutWindowController.h"
 #include "Tavrin/ui/onboarding/OnboardingViewController.h"
 #include "Tavrin/ui/onboarding/OnboardingWindowController.h"
 #include "Tavrin/ui/onboarding/WelcomeViewController.h"
+#include "Tavrin/ui/preferences/PreferencesWindowController.h"
 #include "Tavrin/ui/support/TintedImageView.h"
 #include "UiTesting.h"
 #include "support/EventLoop.h"
@@ -108,6 +110,37 @@ TEST(AboutScreenshot, NothingIsCutOff) {
     }
     EXPECT_EQ(view->appVersionLabel()->text(), "Version 1.2 (34)");
     shoot(*window, "about-light");
+}
+
+// The main window in both schemes, with subreddits in the sidebar and the status line, and the
+// preferences window's two panes.
+TEST(MainWindowScreenshots, LightDarkAndPreferences) {
+    const QPalette original = QApplication::palette();
+    for (const auto& [scheme, palette] :
+         {std::pair{QString("light"), original}, std::pair{QString("dark"), darkPalette()}}) {
+        QApplication::setPalette(palette);
+        UiTesting::forgetWindowSettings();
+        UiTesting::MainWorld world;
+        world.saveInBackground([](const std::shared_ptr<Graph::Context>& background) {
+            for (const char* name : {"pics", "AskScience", "linux"})
+                insertRecord<RedditSubreddit>(background).setName(name);
+        });
+        UiTesting::Registry registry;
+        UiTesting::Commands commands;
+        auto main = world.openMainWindow(registry, commands);
+        main->detailViewModel().inputs().displayPost(world.insertPost());
+        TestSupport::spin(std::chrono::milliseconds(100));
+        const QImage shot = shoot(*main->window(), "main-window-" + scheme);
+        EXPECT_EQ(shot.size(), main->window()->size() * main->window()->devicePixelRatio());
+
+        auto preferences =
+            PreferencesWindowController::create(registry, world.dependencies(), [] {});
+        preferences->showWindow();
+        shoot(*preferences->window(), "preferences-general-" + scheme);
+        preferences->showPane("appearance");
+        shoot(*preferences->window(), "preferences-appearance-" + scheme);
+    }
+    QApplication::setPalette(original);
 }
 
 }  // namespace

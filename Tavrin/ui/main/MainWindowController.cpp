@@ -1,102 +1,339 @@
 #include "Tavrin/ui/main/MainWindowController.h"
 
-#include <QListWidget>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
-#include <QPointer>
-#include <QScrollBar>
-#include <QSignalBlocker>
+#include <QSettings>
 #include <QStatusBar>
 
-#include "Tavrin/store/RedditQueries.h"
-#include "Tavrin/store/graph/LiveQuery.h"
-#include "Tavrin/sync/FeedRecords.h"
+#include "Basalt/stream/Bind.h"
+#include "Tavrin/presentation/NamedColors.h"
+#include "Tavrin/presentation/VoteButtonImages.h"
+#include "Tavrin/ui/main/MainSplitViewController.h"
+#include "Tavrin/ui/main/MainWindowToolbar.h"
+#include "Tavrin/ui/main/RateLimitStatus.h"
+#include "Tavrin/ui/main/ToolbarCustomizationDialog.h"
+#include "Tavrin/ui/search/SearchHintViewController.h"
+#include "Tavrin/ui/search/SearchHintWindowController.h"
 #include "Tavrin/ui/support/AppMenu.h"
 #include "Tavrin/ui/support/DemoBuild.h"
 
 namespace Tavrin {
 
-std::shared_ptr<MainWindowController> MainWindowController::create(WindowRegistry& registry,
-                                                                   ApplicationCommands& commands,
-                                                                   RedditAccount account,
-                                                                   RedditFeed feed,
-                                                                   Dependencies dependencies) {
+namespace {
+
+// Reopens the suggestions when the user clicks into a field that holds text, or reaches it
+// from the keyboard.
+class SearchFieldWatcher : public QObject {
+public:
+    SearchFieldWatcher(QLineEdit* field, std::function<void()> didActivate)
+        : QObject(field), field_(field), didActivate_(std::move(didActivate)) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != field_) return false;
+        const bool pressed = event->type() == QEvent::MouseButtonPress;
+        bool focused = false;
+        if (event->type() == QEvent::FocusIn) {
+            // Not when the window merely comes back to the front.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            focused = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                      reason != Qt::MouseFocusReason;
+        }
+        if ((pressed || focused) && !field_->text().isEmpty()) didActivate_();
+        return false;
+    }
+
+private:
+    QLineEdit* field_;
+    std::function<void()> didActivate_;
+};
+
+}  // namespace
+
+std::shared_ptr<MainWindowController> MainWindowController::create(
+    WindowRegistry& registry, ApplicationCommands& commands, RedditAccount account, RedditFeed feed,
+    Dependencies dependencies, BrowserOpener openBrowser) {
     return make<MainWindowController>(registry, commands, std::move(account), std::move(feed),
-                                      std::move(dependencies));
+                                      std::move(dependencies), std::move(openBrowser));
 }
 
 MainWindowController::MainWindowController(WindowRegistry& registry, ApplicationCommands& commands,
                                            RedditAccount account, RedditFeed feed,
-                                           Dependencies dependencies)
+                                           Dependencies dependencies, BrowserOpener openBrowser)
     : WindowController("MainWindowController", registry),
       dependencies_(std::move(dependencies)),
       account_(std::move(account)),
-      feed_(std::move(feed)) {
-    auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(isDemoBuild ? tr("Tavrin (Demo)") : tr("Tavrin"));
-    window->resize(1100, 720);
-    postList_ = new QListWidget(window.get());
-    postList_->setUniformItemSizes(true);
-    window->setCentralWidget(postList_);
-    installAppMenu(*window, commands);
-    setWindow(std::move(window), QStringLiteral("Main Window"));
+      feed_(std::move(feed)),
+      openBrowser_(std::move(openBrowser)),
+      bindings_(std::make_unique<QObject>()) {
+    auto appearance = dependencies_.get<HasAppearanceService>().appearanceService();
+    voteButtonImages_ = VoteButtonImages::fromResources();
+    viewModel_ = std::make_unique<MainWindowViewModel>(
+        feed_, appearance->general(), dependencies_.get<HasSearchService>().searchService(),
+        voteButtonImages_);
+    postListViewModel_ = std::make_unique<PostListViewModel>(
+        feed_, dependencies_.get<HasRedditStore>().redditStore());
+    detailViewModel_ = std::make_unique<PostDetailOrEmptyViewModel>();
 
-    posts_ = std::make_unique<Graph::LiveQuery>(
-        dependencies_.get<HasRedditStore>().redditStore()->persistentContainer()->viewContext(),
-        Queries::postsOfFeed(feed_.id()));
-    Graph::LiveQueryDelegate delegate;
-    delegate.didChange = [this] { reloadRows(); };
-    posts_->setDelegate(std::move(delegate));
-    posts_->performFetch();
-    reloadRows();
-
-    connect(postList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { loadNextPageIfNeeded(); });
-    loadNextPageIfNeeded();
+    QMainWindow* window = makeWindow(commands);
+    setWindow(std::unique_ptr<QWidget>(window), QStringLiteral("Main Window"));
+    bindModels();
+    bindToolbar();
+    wireSearchField();
 }
 
-MainWindowController::~MainWindowController() = default;
+MainWindowController::~MainWindowController() {
+    // Closed suggestion windows go with this object; an open one goes first.
+    delete searchHintWindowController_.data();
+    delete customization_.data();
+    // The views go before the models they were given.
+    bindings_.reset();
+    delete splitView_;
+}
 
-void MainWindowController::reloadRows() {
-    auto context = feed_.context();
-    QScrollBar* bar = postList_->verticalScrollBar();
-    {
-        // Rebuilt in place: the reader keeps the position, and no page is asked for meanwhile.
-        const QSignalBlocker quiet(bar);
-        const int position = bar->value();
-        postList_->clear();
-        for (const auto& object : posts_->objects())
-            postList_->addItem(QString::fromStdString(RedditPost(context, object).title()));
-        bar->setValue(position);
+QMainWindow* MainWindowController::makeWindow(ApplicationCommands& commands) {
+    auto* window = new QMainWindow;
+    mainWindow_ = window;
+    window->setObjectName(QStringLiteral("mainWindow"));
+    window->setWindowTitle(isDemoBuild ? tr("Feed (Demo)") : tr("Feed"));
+    window->resize(1024, 600);
+    makeActions();
+
+    toolbar_ = new MainWindowToolbar(NamedImages::fromResources(), toggleSidebarAction_, window);
+    toolbar_->setItems(toolbar_->configuration().load(QSettings()));
+    window->addToolBar(toolbar_);
+    window->setUnifiedTitleAndToolBarOnMac(true);
+
+    splitView_ = new MainSplitViewController(
+        account_,
+        dependencies_
+            .narrowed<HasAppearanceService, HasImageService, HasRedditService, HasRedditStore>(),
+        *postListViewModel_, *detailViewModel_, window);
+    window->setCentralWidget(splitView_);
+
+    rateLimitLabel_ = new QLabel(window);
+    rateLimitLabel_->setObjectName(QStringLiteral("rateLimit"));
+    window->statusBar()->addPermanentWidget(rateLimitLabel_);
+    window->statusBar()->setSizeGripEnabled(false);
+
+    window->addAction(searchAction_);
+    WindowMenuItems items;
+    items.showToolbar = showToolbarAction_;
+    items.customizeToolbar = customizeToolbarAction_;
+    items.toggleSidebar = toggleSidebarAction_;
+    items.menus.push_back({tr("&Go"), {searchAction_}});
+    installAppMenu(*window, commands, items);
+    return window;
+}
+
+void MainWindowController::makeActions() {
+    QWidget* window = mainWindow_;
+    toggleSidebarAction_ =
+        new QAction(QIcon::fromTheme(QStringLiteral("sidebar-show"),
+                                     QIcon::fromTheme(QStringLiteral("view-split-left-right"))),
+                    tr("Toggle Sidebar"), window);
+    toggleSidebarAction_->setObjectName(QStringLiteral("toggle-sidebar"));
+    toggleSidebarAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+    connect(toggleSidebarAction_, &QAction::triggered, this,
+            [this] { splitView_->toggleSidebar(); });
+
+    showToolbarAction_ = new QAction(tr("Show Toolbar"), window);
+    showToolbarAction_->setCheckable(true);
+    showToolbarAction_->setChecked(true);
+    showToolbarAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+T")));
+    connect(showToolbarAction_, &QAction::toggled, this,
+            [this](bool shown) { toolbar_->setVisible(shown); });
+
+    customizeToolbarAction_ = new QAction(tr("Customize Toolbar…"), window);
+    connect(customizeToolbarAction_, &QAction::triggered, this, [this] { customizeToolbar(); });
+
+    // A text field takes "/" as text first (it claims printable keys before shortcuts), so this
+    // only fires from elsewhere in the window.
+    searchAction_ = new QAction(tr("Search"), window);
+    searchAction_->setObjectName(QStringLiteral("focusSearch"));
+    searchAction_->setShortcut(QKeySequence(QStringLiteral("/")));
+    searchAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(searchAction_, &QAction::triggered, this, [this] { focusSearchField(); });
+}
+
+void MainWindowController::bindModels() {
+    QObject* receiver = bindings_.get();
+    auto& window = viewModel_->inputs();
+    auto& detail = detailViewModel_->inputs();
+    const auto& list = postListViewModel_->outputs();
+    Basalt::bind(
+        detailViewModel_->outputs().currentPost(), receiver,
+        [&window](const std::optional<RedditPost>& post) { window.displayedPostChanged(post); });
+    Basalt::bind(list.selectedPostIndex(), receiver,
+                 [&window](std::optional<int> index) { window.selectedPostIndexChanged(index); });
+    Basalt::bind(list.numberOfPosts(), receiver,
+                 [&window](int count) { window.numberOfPostsChanged(count); });
+    Basalt::bind(list.selectedPost(), receiver, [&detail](const std::optional<RedditPost>& post) {
+        if (post)
+            detail.displayPost(*post);
+        else
+            detail.displayEmpty();
+    });
+    Basalt::bind(list.feed(), receiver, [this](const RedditFeed& feed) { feed_ = feed; });
+    Basalt::bind(dependencies_.get<Threadwork::HasRedditApiService>().redditApi()->rateLimitInfo(),
+                 receiver, [this](const Threadwork::RateLimitInfo& info) { showRateLimit(info); });
+}
+
+void MainWindowController::bindToolbar() {
+    QObject* receiver = bindings_.get();
+    const auto& outputs = viewModel_->outputs();
+    auto enable = [receiver](const Basalt::Stream<bool>& stream,
+                             std::initializer_list<QAction*> actions) {
+        std::vector<QAction*> targets(actions);
+        Basalt::bind(stream, receiver, [targets](bool enabled) {
+            for (QAction* action : targets) action->setEnabled(enabled);
+        });
+    };
+    enable(outputs.isVotingButtonsEnabled(),
+           {toolbar_->voteUpButton(), toolbar_->voteDownButton()});
+    enable(outputs.isOpenInBrowserEnabled(), {toolbar_->openInBrowserButton()});
+    enable(outputs.isPostListNavigationButtonPreviousEnabled(),
+           {toolbar_->postListNavigateToPreviousPostButton()});
+    enable(outputs.isPostListNavigationButtonNextEnabled(),
+           {toolbar_->postListNavigateToNextPostButton()});
+    // A vote's picture keeps its colour; the plain one takes the toolbar's.
+    Basalt::bind(outputs.upvoteToolbarButtonImage(), receiver, [this](const QImage& image) {
+        const bool plain = image == voteButtonImages_->plainUp();
+        toolbar_->voteUpButton()->setIcon(
+            QIcon(QPixmap::fromImage(plain ? MainWindowToolbar::templateImage(image) : image)));
+    });
+    Basalt::bind(outputs.downvoteToolbarButtonImage(), receiver, [this](const QImage& image) {
+        const bool plain = image == voteButtonImages_->plainDown();
+        toolbar_->voteDownButton()->setIcon(
+            QIcon(QPixmap::fromImage(plain ? MainWindowToolbar::templateImage(image) : image)));
+    });
+    Basalt::bind(outputs.searchResults(), receiver,
+                 [this](const SearchResult& results) { setCurrentSearchResults(results); });
+
+    connect(toolbar_->openInBrowserButton(), &QAction::triggered, this,
+            [this] { performOpenInBrowser(); });
+    connect(toolbar_->voteUpButton(), &QAction::triggered, this, [this] { performUpvote(); });
+    connect(toolbar_->voteDownButton(), &QAction::triggered, this, [this] { performDownvote(); });
+    connect(toolbar_->postListNavigateToPreviousPostButton(), &QAction::triggered, this,
+            [this] { performPostListPreviousPost(); });
+    connect(toolbar_->postListNavigateToNextPostButton(), &QAction::triggered, this,
+            [this] { performPostListNextPost(); });
+}
+
+void MainWindowController::wireSearchField() {
+    QLineEdit* field = toolbar_->searchField();
+    connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        showSearchHints();
+        viewModel_->inputs().searchTextChanged(text);
+    });
+    new SearchFieldWatcher(field, [this] { showSearchHints(); });
+}
+
+void MainWindowController::performOpenInBrowser() {
+    const auto& detail = splitView_->detailColumn();
+    if (!detail.webUrl) return;
+    if (const auto url = detail.webUrl()) openBrowser_(*url);
+}
+
+void MainWindowController::performUpvote() {
+    const auto& detail = splitView_->detailColumn();
+    if (detail.voteOnPost) detail.voteOnPost(Threadwork::VoteAction::upvote);
+}
+
+void MainWindowController::performDownvote() {
+    const auto& detail = splitView_->detailColumn();
+    if (detail.voteOnPost) detail.voteOnPost(Threadwork::VoteAction::downvote);
+}
+
+void MainWindowController::performPostListPreviousPost() {
+    const auto& list = splitView_->postListColumn();
+    if (list.selectPreviousPost) list.selectPreviousPost();
+}
+
+void MainWindowController::performPostListNextPost() {
+    const auto& list = splitView_->postListColumn();
+    if (list.selectNextPost) list.selectNextPost();
+}
+
+SearchHintWindowController* MainWindowController::searchHintWindowController() const {
+    auto* hints = searchHintWindowController_.data();
+    return hints && !hints->isClosed() ? hints : nullptr;
+}
+
+void MainWindowController::setCurrentSearchResults(SearchResult results) {
+    currentSearchResults_ = std::move(results);
+    if (auto* hints = searchHintWindowController())
+        hints->viewController()->setSearchResults(currentSearchResults_);
+}
+
+void MainWindowController::showSearchHints() {
+    auto* hints = searchHintWindowController();
+    if (!hints) {
+        hints = new SearchHintWindowController(toolbar_->searchField(), this);
+        hints->viewController()->didClickOnSearchResult = [this](const SearchResult::Item& item) {
+            didClickOnSearchResult(item);
+        };
+        hints->viewController()->setSearchResults(currentSearchResults_);
+        searchHintWindowController_ = hints;
     }
-    loadNextPageIfNeeded();
+    hints->showAttached();
 }
 
-void MainWindowController::loadNextPageIfNeeded() {
-    if (loading_) return;
-    const QScrollBar* bar = postList_->verticalScrollBar();
-    // Past nine tenths of the list, or a list too short to scroll.
-    const bool nearEnd = bar->maximum() == 0 || bar->value() >= bar->maximum() * 9 / 10;
-    if (!nearEnd) return;
-    const auto request = nextPageRequest(feed_);
-    if (!request) return;
-    loading_ = true;
-    QPointer<QMainWindow> window(static_cast<QMainWindow*>(this->window()));
-    dependencies_.get<HasRedditService>()
-        .redditService()
-        ->loadNextPage(feed_.objectID(), request->after)
-        .subscribe(
-            [this](const Threadwork::LinkPage&) {
-                loading_ = false;
-                loadNextPageIfNeeded();
-            },
-            [window](const Threadwork::RedditError& error) {
-                // Stays stopped until the window is opened again: a failing feed is not retried
-                // in a loop.
-                if (window)
-                    window->statusBar()->showMessage(
-                        QString::fromStdString(error.localizedDescription()));
-            })
-        .store(disposables_);
+void MainWindowController::didClickOnSearchResult(const SearchResult::Item& item) {
+    if (const auto* post = std::get_if<SearchResult::Post>(&item)) {
+        detailViewModel_->inputs().startLoadingPost(post->postId);
+    } else {
+        // The list shows the subreddit; the sidebar keeps its selection.
+        postListViewModel_->inputs().showSubreddit(std::get<SearchResult::Subreddit>(item).name);
+    }
+    if (auto* hints = searchHintWindowController()) hints->close();
+}
+
+void MainWindowController::focusSearchField() {
+    QLineEdit* field = toolbar_->searchField();
+    if (!field->isVisibleTo(mainWindow_)) return;
+    field->setFocus(Qt::ShortcutFocusReason);
+    field->selectAll();
+}
+
+ToolbarCustomizationDialog* MainWindowController::toolbarCustomizationDialog() const {
+    return customization_;
+}
+
+void MainWindowController::customizeToolbar() {
+    if (customization_) {
+        customization_->raise();
+        customization_->activateWindow();
+        return;
+    }
+    customization_ =
+        new ToolbarCustomizationDialog(toolbar_->configuration(), toolbar_->items(), mainWindow_);
+    customization_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(customization_, &QDialog::accepted, this, [this] {
+        const QStringList items = customization_->items();
+        toolbar_->setItems(items);
+        QSettings settings;
+        toolbar_->configuration().save(settings, toolbar_->items());
+    });
+    customization_->open();
+}
+
+void MainWindowController::showRateLimit(const Threadwork::RateLimitInfo& info) {
+    const RateLimitStatus status = RateLimitStatus::of(info);
+    rateLimitLabel_->setText(status.text);
+    rateLimitLabel_->setProperty("warning", status.warning);
+    QPalette palette = mainWindow_->palette();
+    if (status.warning) {
+        palette.setColor(QPalette::WindowText,
+                         NamedColors::fromResources().color(ColorRole::systemRed, palette));
+    }
+    rateLimitLabel_->setPalette(palette);
 }
 
 }  // namespace Tavrin

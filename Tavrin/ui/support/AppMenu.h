@@ -1,13 +1,41 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <vector>
+
+class QAction;
 class QMainWindow;
+class QMenuBar;
 
 namespace Tavrin {
 
 class ApplicationCommands;
 
-// The menu bar of a window: File (New Window, Close Window, Quit) and Help (About, Check for
-// Updates…). The actions belong to the window; the program-wide ones go to `commands`.
-void installAppMenu(QMainWindow& window, ApplicationCommands& commands);
+// What one window adds to the menu bar: its View commands and menus of its own (placed after
+// View). Absent View commands are left out; a window without any has no View menu.
+struct WindowMenuItems {
+    struct Menu {
+        QString title;
+        QList<QAction*> actions;  // a null entry stands for a separator
+    };
+
+    QAction* showToolbar = nullptr;
+    QAction* customizeToolbar = nullptr;
+    QAction* toggleSidebar = nullptr;
+    std::vector<Menu> menus;
+};
+
+// The menu bar of a window, with the desktop's conventions: File (New Window Ctrl+N, Close
+// Window Ctrl+W, Quit Ctrl+Q), Edit (Undo, Redo, Cut, Copy, Paste, Select All on the focused
+// field; Preferences… Ctrl+,), View, the window's own menus, Window (Minimize Ctrl+M, Zoom) and
+// Help (About, Check for Updates…). The actions belong to the window; the program-wide ones go
+// to `commands`.
+void installAppMenu(QMainWindow& window, ApplicationCommands& commands,
+                    const WindowMenuItems& items = {});
+
+// The action of a menu bar with that text (ampersands ignored), for tests and for callers that
+// need to reach a command; null when there is none.
+QAction* findMenuAction(const QMenuBar& menuBar, const QString& menuTitle, const QString& text);
 
 }  // namespace Tavrin

@@ -9,6 +9,9 @@ public:
     virtual void newWindow() = 0;
     virtual void showAbout() = 0;
     virtual void checkForUpdates() = 0;
+    virtual void showPreferences() = 0;
+    // Closes the signed-in windows, forgets the account and shows the onboarding window.
+    virtual void signOut() = 0;
     virtual void quit() = 0;
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QConcatenateTablesProxyModel>
+#include <QStandardItemModel>
+#include <memory>
+#include <optional>
+
+#include "Tavrin/presentation/MainWindowSidebarItem.h"
+#include "Tavrin/store/graph/Context.h"
+#include "Tavrin/ui/support/LiveListModel.h"
+
+namespace Tavrin {
+
+// The sidebar's rows: Home, Popular Posts and All Posts, then every stored subreddit by name
+// (case-insensitive), following the store as saves merge into the view context.
+class SidebarListModel : public QConcatenateTablesProxyModel {
+public:
+    static constexpr int fixedRows = 3;
+
+    explicit SidebarListModel(std::shared_ptr<Graph::Context> viewContext,
+                              QObject* parent = nullptr);
+
+    MainWindowSidebarItem itemAt(int row) const;
+    // The row showing `item`; none when it is not listed.
+    std::optional<int> rowOf(const MainWindowSidebarItem& item) const;
+
+private:
+    struct SubredditRow {
+        QString name;
+    };
+
+    QStandardItemModel frontPages_;
+    LiveListModel<SubredditRow> subreddits_;
+};
+
+}  // namespace Tavrin
