@@ -59,11 +59,12 @@ ImageGalleryView::ImageGalleryView(std::shared_ptr<ImageServiceType> imageServic
     // Clear: the media background behind shows through.
     scrollView_->viewport()->setAutoFillBackground(false);
     scrollView_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    contentView_->setAutoFillBackground(false);
     contentStack_->setContentsMargins(0, 0, 0, 0);
     contentStack_->setSpacing(0);
     contentStack_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     scrollView_->setWidget(contentView_);
+    // setWidget fills the content with the window colour; the media background must show.
+    contentView_->setAutoFillBackground(false);
 }
 
 ImageGalleryView::~ImageGalleryView() {

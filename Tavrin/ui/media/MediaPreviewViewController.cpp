@@ -50,6 +50,7 @@ MediaPreviewViewController::MediaPreviewViewController(
     scrollView_->viewport()->setAutoFillBackground(false);
     scrollView_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scrollView_->setWidget(imageView_);
+    imageView_->setAutoFillBackground(false);
     scrollView_->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
