@@ -30,7 +30,11 @@ VideoPlayerView::VideoPlayerView(QWidget* parent)
       playButton_(new QToolButton(this)),
       positionSlider_(new QSlider(Qt::Horizontal, this)),
       timeLabel_(new QLabel(this)) {
-    auto* controls = new QHBoxLayout;
+    // On the window colour, so that the controls read against any picture or background.
+    auto* controlBar = new QWidget(this);
+    controlBar->setAutoFillBackground(true);
+    controlBar->setBackgroundRole(QPalette::Window);
+    auto* controls = new QHBoxLayout(controlBar);
     controls->setContentsMargins(8, 4, 8, 4);
     controls->setSpacing(8);
     controls->addWidget(playButton_);
@@ -41,7 +45,7 @@ VideoPlayerView::VideoPlayerView(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(videoWidget_, 1);
-    layout->addLayout(controls);
+    layout->addWidget(controlBar);
 
     playButton_->setAutoRaise(true);
     playButton_->setToolTip(tr("Play"));
@@ -49,7 +53,6 @@ VideoPlayerView::VideoPlayerView(QWidget* parent)
     playButton_->setEnabled(false);
     positionSlider_->setEnabled(false);
     timeLabel_->setText(clockText(0));
-    timeLabel_->setForegroundRole(QPalette::PlaceholderText);
 
     connect(playButton_, &QToolButton::clicked, this, [this] { togglePlayback(); });
     connect(positionSlider_, &QSlider::sliderMoved, this, [this](int position) {
