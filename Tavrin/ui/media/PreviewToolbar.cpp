@@ -1,24 +1,21 @@
 #include "Tavrin/ui/media/PreviewToolbar.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 
-#include "Tavrin/ui/media/MediaPreviewFrames.h"
+#include "Tavrin/ui/support/MiniToolbar.h"
 
 namespace Tavrin {
 namespace {
 
-// A clear bar with a hairline along its bottom.
-class PlainBar : public QWidget {
+// The shared bar, clear: the window's backdrop shows through above the separator.
+class ClearMiniToolbar : public MiniToolbar {
 public:
-    using QWidget::QWidget;
+    using MiniToolbar::MiniToolbar;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        QColor separator = palette().color(QPalette::WindowText);
-        separator.setAlphaF(0.15f);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), separator);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), separatorColor());
     }
 };
 
@@ -37,7 +34,7 @@ void PreviewToolbarButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor ink = isDown() ? QColor(Qt::darkGray) : palette().color(QPalette::WindowText);
     painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QRectF box = QRectF(rect()).adjusted(6, 6, -6, -6);
+    const QRectF box = QRectF(rect()).adjusted(5, 5, -5, -5);
     if (symbol_ == Symbol::close) {
         painter.drawLine(box.topLeft(), box.bottomRight());
         painter.drawLine(box.bottomLeft(), box.topRight());
@@ -56,13 +53,8 @@ void PreviewToolbarButton::paintEvent(QPaintEvent*) {
 }
 
 QWidget* makePreviewToolbar(const QList<QWidget*>& leftItems, QWidget* parent) {
-    auto* bar = new PlainBar(parent);
-    bar->setFixedHeight(MediaPreviewFrames::toolbarHeight);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(8, 0, 8, 1);
-    layout->setSpacing(4);
-    for (QWidget* item : leftItems) layout->addWidget(item, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
+    auto* bar = new ClearMiniToolbar(parent);
+    bar->setLeftItems(leftItems);
     return bar;
 }
 

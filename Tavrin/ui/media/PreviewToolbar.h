@@ -13,7 +13,7 @@ public:
     PreviewToolbarButton(Symbol symbol, QString toolTip, QWidget* parent = nullptr);
 
     Symbol symbol() const { return symbol_; }
-    QSize sizeHint() const override { return {22, 22}; }
+    QSize sizeHint() const override { return {20, 20}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,9 +22,8 @@ private:
     Symbol symbol_;
 };
 
-// The preview window's bar, 30 points tall, clear, with a separator along its bottom and the
-// items from the left. The one place the bar is made, so that the shared mini toolbar can take
-// its place.
+// The preview window's bar: the shared mini toolbar (30 points, a press on it moves the
+// window), clear, with its separator along the bottom and the items from the left.
 QWidget* makePreviewToolbar(const QList<QWidget*>& leftItems, QWidget* parent);
 
 }  // namespace Tavrin

@@ -2,10 +2,12 @@
 
 #include <QAudioOutput>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPainter>
+#include <QPixmap>
 #include <QSlider>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -20,6 +22,24 @@ namespace {
 QString clockText(qint64 milliseconds) {
     const qint64 seconds = std::max<qint64>(0, milliseconds / 1000);
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// A play triangle or two pause bars in the text colour, legible in both schemes.
+QIcon playbackIcon(bool playing, const QColor& ink, qreal devicePixelRatio) {
+    QPixmap pixmap(QSize(16, 16) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    if (playing) {
+        painter.drawRoundedRect(QRectF(3, 2, 3.5, 12), 1, 1);
+        painter.drawRoundedRect(QRectF(9.5, 2, 3.5, 12), 1, 1);
+    } else {
+        painter.drawPolygon(QPolygonF{QPointF(4, 2), QPointF(14, 8), QPointF(4, 14)});
+    }
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -49,7 +69,6 @@ VideoPlayerView::VideoPlayerView(QWidget* parent)
 
     playButton_->setAutoRaise(true);
     playButton_->setToolTip(tr("Play"));
-    playButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     playButton_->setEnabled(false);
     positionSlider_->setEnabled(false);
     timeLabel_->setText(clockText(0));
@@ -58,6 +77,7 @@ VideoPlayerView::VideoPlayerView(QWidget* parent)
     connect(positionSlider_, &QSlider::sliderMoved, this, [this](int position) {
         if (player_) player_->setPosition(position);
     });
+    showPlaybackState();
 }
 
 VideoPlayerView::~VideoPlayerView() {
@@ -111,7 +131,7 @@ void VideoPlayerView::connectPlayer() {
 void VideoPlayerView::showPlaybackState() {
     const bool playing = player_ && player_->playbackState() == QMediaPlayer::PlayingState;
     playButton_->setIcon(
-        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+        playbackIcon(playing, palette().color(QPalette::WindowText), devicePixelRatioF()));
     playButton_->setToolTip(playing ? tr("Pause") : tr("Play"));
 }
 
@@ -145,7 +165,8 @@ void VideoPlayerView::wheelEvent(QWheelEvent* event) {
 
 void VideoPlayerView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::StyleChange) showPlaybackState();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        showPlaybackState();
 }
 
 }  // namespace Tavrin
