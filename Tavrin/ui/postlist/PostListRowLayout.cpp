@@ -1,0 +1,68 @@
+#include "Tavrin/ui/postlist/PostListRowLayout.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace Tavrin {
+
+PostListRowLayout::PostListRowLayout(const PostListRowSnapshot& row, qreal width,
+                                     ColorScheme scheme, const NamedColors& colors,
+                                     const NamedImages& images)
+    : showsVoteButtons_(row.votingButtonsVisible) {
+    const qreal side = std::max<qreal>(row.previewImageHeight, 0);
+    preview_ = QRectF(horizontalInset, verticalInset, side, side);
+
+    const qreal textLeft = preview_.right() + spacing;
+    qreal textRight = width - horizontalInset;
+    if (showsVoteButtons_) {
+        const qreal x = textRight - voteButtonSide;
+        upvote_ = QRectF(x, verticalInset, voteButtonSide, voteButtonSide);
+        downvote_ = upvote_.translated(0, voteButtonSide + voteButtonSpacing);
+        textRight = x - spacing;
+    }
+    const qreal textWidth = std::max<qreal>(textRight - textLeft, 1);
+
+    title_ = std::make_unique<StyledTextLayout>(row.title, textWidth, scheme, colors, images);
+    titleOrigin_ = QPointF(textLeft, verticalInset);
+
+    const StyledText* parts[] = {&row.subreddit, &row.upvotes, &row.comments, &row.age};
+    const qreal subtitleTop = verticalInset + title_->size().height() + titleSubtitleSpacing;
+    qreal x = textLeft;
+    qreal subtitleHeight = 0;
+    for (int part = 0; part < 4; ++part) {
+        subtitles_[part] =
+            std::make_unique<StyledTextLayout>(*parts[part], 0, scheme, colors, images);
+        const QSizeF size = subtitles_[part]->size();
+        const qreal visible = std::clamp<qreal>(textLeft + textWidth - x, 0, size.width());
+        subtitleRects_[part] = QRectF(x, subtitleTop, visible, size.height());
+        if (size.width() > 0) x += size.width() + subtitleSpacing;
+        subtitleHeight = std::max(subtitleHeight, size.height());
+    }
+    textColumn_ =
+        QRectF(textLeft, verticalInset, textWidth, subtitleTop + subtitleHeight - verticalInset);
+
+    qreal content = std::max(side, textColumn_.height());
+    if (showsVoteButtons_) content = std::max(content, downvote_.bottom() - verticalInset);
+    height_ = std::ceil(content + 2 * verticalInset);
+}
+
+QRectF PostListRowLayout::badgeRect() const {
+    return QRectF(preview_.right() - badgeTrailingInset - badgeSize.width(),
+                  preview_.bottom() - badgeBottomInset - badgeSize.height(), badgeSize.width(),
+                  badgeSize.height());
+}
+
+void PostListRowLayout::drawTexts(QPainter& painter, const QPointF& rowTopLeft) const {
+    title_->draw(painter, rowTopLeft + titleOrigin_);
+    for (int part = 0; part < 4; ++part) {
+        const QRectF rect = subtitleRects_[part].translated(rowTopLeft);
+        if (rect.width() <= 0) continue;
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        subtitles_[part]->draw(painter, rect.topLeft());
+        painter.restore();
+    }
+}
+
+}  // namespace Tavrin
