@@ -56,13 +56,15 @@ const PostListRowLayout& PostListDelegate::layout(int row) const {
     if (width != cachedWidth_ || cachedScheme_ != current) {
         layouts_.clear();
         drawnPictures_.clear();
+        icons_.clear();
         cachedWidth_ = width;
         cachedScheme_ = current;
     }
     const PostListRowSnapshot& snapshot = model_.row(row);
     auto& slot = layouts_[Key{snapshot.objectId, width}];
     if (!slot)
-        slot = std::make_unique<PostListRowLayout>(snapshot, width, current, colors_, pictures_);
+        slot = std::make_unique<PostListRowLayout>(snapshot, width, current, colors_, pictures_,
+                                                   &icons_);
     return *slot;
 }
 

@@ -86,6 +86,7 @@ private:
     mutable int cachedWidth_ = -1;
     mutable std::optional<ColorScheme> cachedScheme_;
     mutable QHash<QString, QImage> drawnPictures_;
+    mutable StyledIconCache icons_;
 };
 
 }  // namespace Tavrin

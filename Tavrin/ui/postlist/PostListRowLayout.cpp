@@ -8,8 +8,13 @@ namespace Tavrin {
 
 PostListRowLayout::PostListRowLayout(const PostListRowSnapshot& row, qreal width,
                                      ColorScheme scheme, const NamedColors& colors,
-                                     const NamedImages& images)
-    : showsVoteButtons_(row.votingButtonsVisible) {
+                                     const NamedImages& images, StyledIconCache* icons)
+    : subtitleTexts_{row.subreddit, row.upvotes, row.comments, row.age},
+      scheme_(scheme),
+      colors_(colors),
+      images_(images),
+      icons_(icons),
+      showsVoteButtons_(row.votingButtonsVisible) {
     const qreal side = std::max<qreal>(row.previewImageHeight, 0);
     preview_ = QRectF(horizontalInset, verticalInset, side, side);
 
@@ -23,28 +28,38 @@ PostListRowLayout::PostListRowLayout(const PostListRowSnapshot& row, qreal width
     }
     const qreal textWidth = std::max<qreal>(textRight - textLeft, 1);
 
-    title_ = std::make_unique<StyledTextLayout>(row.title, textWidth, scheme, colors, images);
+    title_ =
+        std::make_unique<StyledTextLayout>(row.title, textWidth, scheme, colors, images, icons);
     titleOrigin_ = QPointF(textLeft, verticalInset);
 
-    const StyledText* parts[] = {&row.subreddit, &row.upvotes, &row.comments, &row.age};
-    const qreal subtitleTop = verticalInset + title_->size().height() + titleSubtitleSpacing;
-    qreal x = textLeft;
+    subtitleTop_ = verticalInset + title_->size().height() + titleSubtitleSpacing;
     qreal subtitleHeight = 0;
-    for (int part = 0; part < 4; ++part) {
-        subtitles_[part] =
-            std::make_unique<StyledTextLayout>(*parts[part], 0, scheme, colors, images);
-        const QSizeF size = subtitles_[part]->size();
-        const qreal visible = std::clamp<qreal>(textLeft + textWidth - x, 0, size.width());
-        subtitleRects_[part] = QRectF(x, subtitleTop, visible, size.height());
-        if (size.width() > 0) x += size.width() + subtitleSpacing;
-        subtitleHeight = std::max(subtitleHeight, size.height());
-    }
+    for (const StyledText& part : subtitleTexts_)
+        subtitleHeight = std::max(subtitleHeight, StyledTextLayout::lineHeight(part));
     textColumn_ =
-        QRectF(textLeft, verticalInset, textWidth, subtitleTop + subtitleHeight - verticalInset);
+        QRectF(textLeft, verticalInset, textWidth, subtitleTop_ + subtitleHeight - verticalInset);
 
     qreal content = std::max(side, textColumn_.height());
     if (showsVoteButtons_) content = std::max(content, downvote_.bottom() - verticalInset);
     height_ = std::ceil(content + 2 * verticalInset);
+}
+
+void PostListRowLayout::laySubtitles() const {
+    if (subtitles_[0]) return;
+    qreal x = textColumn_.left();
+    for (int part = 0; part < 4; ++part) {
+        subtitles_[part] = std::make_unique<StyledTextLayout>(subtitleTexts_[part], 0, scheme_,
+                                                              colors_, images_, icons_);
+        const QSizeF size = subtitles_[part]->size();
+        const qreal visible = std::clamp<qreal>(textColumn_.right() - x, 0, size.width());
+        subtitleRects_[part] = QRectF(x, subtitleTop_, visible, size.height());
+        if (size.width() > 0) x += size.width() + subtitleSpacing;
+    }
+}
+
+QRectF PostListRowLayout::subtitleRect(SubtitlePart part) const {
+    laySubtitles();
+    return subtitleRects_[part];
 }
 
 QRectF PostListRowLayout::badgeRect() const {
@@ -55,6 +70,7 @@ QRectF PostListRowLayout::badgeRect() const {
 
 void PostListRowLayout::drawTexts(QPainter& painter, const QPointF& rowTopLeft) const {
     title_->draw(painter, rowTopLeft + titleOrigin_);
+    laySubtitles();
     for (int part = 0; part < 4; ++part) {
         const QRectF rect = subtitleRects_[part].translated(rowTopLeft);
         if (rect.width() <= 0) continue;

@@ -46,15 +46,44 @@ QFont StyledTextLayout::font(const TextStyle& style) {
     return font;
 }
 
+QImage StyledIconCache::icon(const NamedImages& images, const QString& name, const QSizeF& size,
+                             const QColor& color, ColorScheme scheme, qreal devicePixelRatio) {
+    const QString key = QStringLiteral("%1/%2x%3/%4/%5/%6")
+                            .arg(name)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(color.rgba(), 0, 16)
+                            .arg(int(scheme))
+                            .arg(devicePixelRatio);
+    auto found = icons_.constFind(key);
+    if (found != icons_.constEnd()) return *found;
+    const QImage drawn =
+        tintedSilhouette(images.image(name, size, scheme, devicePixelRatio), color);
+    icons_.insert(key, drawn);
+    return drawn;
+}
+
+qreal StyledTextLayout::lineHeight(const StyledText& text) {
+    qreal total = 0;
+    for (const StyledParagraph& paragraph : text.paragraphs()) {
+        qreal line = paragraph.runs.empty() ? QFontMetricsF(font(TextStyle())).height() : 0;
+        for (const StyledRun& run : paragraph.runs)
+            line = std::max(line, QFontMetricsF(font(run.style)).height());
+        total += line;
+    }
+    return total;
+}
+
 StyledTextLayout::StyledTextLayout(const StyledText& text, qreal width, ColorScheme scheme,
-                                   const NamedColors& colors, const NamedImages& images) {
+                                   const NamedColors& colors, const NamedImages& images,
+                                   StyledIconCache* icons) {
     for (const StyledParagraph& paragraph : text.paragraphs())
-        layParagraph(paragraph, width, scheme, colors, images);
+        layParagraph(paragraph, width, scheme, colors, images, icons);
 }
 
 void StyledTextLayout::layParagraph(const StyledParagraph& paragraph, qreal width,
                                     ColorScheme scheme, const NamedColors& colors,
-                                    const NamedImages& images) {
+                                    const NamedImages& images, StyledIconCache* icons) {
     QString plain;
     QList<QTextLayout::FormatRange> formats;
     struct PendingIcon {
