@@ -155,8 +155,11 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+long long residentBytes();
+
 void scrollingFrames() {
     OpenList list(5000);
+    const long long opened = residentBytes();
     QListView& view = *list.controller->listView();
     QScrollBar& bar = *view.verticalScrollBar();
     QImage frame(view.viewport()->size() * view.devicePixelRatio(),
@@ -172,12 +175,17 @@ void scrollingFrames() {
         if (bar.value() >= bar.maximum() || milliseconds.size() > 2000) break;
         bar.setValue(bar.value() + bar.pageStep());
     }
+    const double first = milliseconds.front();
+    milliseconds.erase(milliseconds.begin());
     std::printf("Scrolling 5,000 stored posts page by page (%zu frames of %dx%d):\n",
-                milliseconds.size(), view.viewport()->width(), view.viewport()->height());
+                milliseconds.size() + 1, view.viewport()->width(), view.viewport()->height());
     std::printf(
         "  paint per frame: median %.2f ms (target <= 8 ms), worst %.2f ms (target <= 16 "
         "ms)\n",
         median(milliseconds), *std::max_element(milliseconds.begin(), milliseconds.end()));
+    std::printf("  the first frame, with the fonts' first use: %.2f ms\n", first);
+    std::printf("  resident memory grew by %.1f MiB from the top of the list to its end\n",
+                double(residentBytes() - opened) / 1048576.0);
 }
 
 void mergingAPage() {

@@ -21,7 +21,7 @@ PostListDelegate::PostListDelegate(const PostListModel& model, const PostListIma
             [this](const QModelIndex& top, const QModelIndex& bottom) {
                 forgetRows(top.row(), bottom.row());
             });
-    connect(&model, &QAbstractItemModel::modelReset, this, [this] { layouts_.clear(); });
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] { forgetAll(); });
     connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) { forgetRows(first, last); });
 }
@@ -38,39 +38,65 @@ ColorScheme PostListDelegate::scheme() const {
     return colorSchemeOf(view_.palette());
 }
 
+void PostListDelegate::forget(const Key& key) const {
+    auto found = layouts_.find(key);
+    if (found != layouts_.end()) {
+        recentlyUsed_.erase(found->second.use);
+        layouts_.erase(found);
+    }
+    heights_.erase(key);
+}
+
+void PostListDelegate::forgetAll() const {
+    layouts_.clear();
+    recentlyUsed_.clear();
+    heights_.clear();
+}
+
 void PostListDelegate::forgetRows(int first, int last) {
     if (first < 0 || last >= model_.rowCount()) return;
-    if (last - first > 64) {
-        layouts_.clear();
-        return;
-    }
-    for (int row = first; row <= last; ++row) {
-        const Graph::ObjectID id = model_.objectId(row);
-        std::erase_if(layouts_, [&](const auto& item) { return item.first.id == id; });
-    }
+    // Only the current width has entries (another width empties the cache).
+    for (int row = first; row <= last; ++row) forget(Key{model_.objectId(row), cachedWidth_});
 }
 
 const PostListRowLayout& PostListDelegate::layout(int row) const {
     const int width = layoutWidth();
     const ColorScheme current = scheme();
     if (width != cachedWidth_ || cachedScheme_ != current) {
-        layouts_.clear();
+        forgetAll();
         drawnPictures_.clear();
         icons_.clear();
         cachedWidth_ = width;
         cachedScheme_ = current;
     }
     const PostListRowSnapshot& snapshot = model_.row(row);
-    auto& slot = layouts_[Key{snapshot.objectId, width}];
-    if (!slot)
-        slot = std::make_unique<PostListRowLayout>(snapshot, width, current, colors_, pictures_,
-                                                   &icons_);
-    return *slot;
+    const Key key{snapshot.objectId, width};
+    auto found = layouts_.find(key);
+    if (found != layouts_.end()) {
+        recentlyUsed_.splice(recentlyUsed_.begin(), recentlyUsed_, found->second.use);
+        return *found->second.layout;
+    }
+    auto made =
+        std::make_unique<PostListRowLayout>(snapshot, width, current, colors_, pictures_, &icons_);
+    heights_[key] = int(made->height());
+    recentlyUsed_.push_front(key);
+    const PostListRowLayout& result = *made;
+    layouts_.emplace(key, Cached{std::move(made), recentlyUsed_.begin()});
+    while (layouts_.size() > layoutLimit) {
+        layouts_.erase(recentlyUsed_.back());
+        recentlyUsed_.pop_back();
+    }
+    return result;
 }
 
 QSize PostListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     if (!index.isValid()) return {};
-    return QSize(layoutWidth(), int(layout(index.row()).height()));
+    const int width = layoutWidth();
+    if (width == cachedWidth_ && cachedScheme_ == scheme()) {
+        auto known = heights_.find(Key{model_.objectId(index.row()), width});
+        if (known != heights_.end()) return QSize(width, known->second);
+    }
+    return QSize(width, int(layout(index.row()).height()));
 }
 
 void PostListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -22,7 +23,9 @@ class PostListImageCache;
 
 // Paints the post list's rows from their snapshots and the image cache, never from the store.
 // Layouts are cached per post and width, and dropped when the post's row changes, the width
-// changes or the palette switches between light and dark. The vote buttons are drawn here too;
+// changes or the palette switches between light and dark. Every row's height stays known; only
+// the most recently used layouts are kept whole, so a long list costs no more to hold than a
+// few screens of it. The vote buttons are drawn here too;
 // a click on one is reported through `voteClicked`.
 class PostListDelegate : public QStyledItemDelegate {
 public:
@@ -44,6 +47,7 @@ public:
     // The layout of a row at the view's current width (built when missing).
     const PostListRowLayout& layout(int row) const;
     std::size_t cachedLayoutCount() const { return layouts_.size(); }
+    static constexpr std::size_t layoutLimit = 300;
     QColor selectionColor(const QPalette& palette) const;
 
 private:
@@ -82,7 +86,16 @@ private:
     VoteClicked voteClicked_;
     std::optional<Pressed> pressed_;
 
-    mutable std::unordered_map<Key, std::unique_ptr<PostListRowLayout>, KeyHash> layouts_;
+    struct Cached {
+        std::unique_ptr<PostListRowLayout> layout;
+        std::list<Key>::iterator use;
+    };
+    void forget(const Key& key) const;
+    void forgetAll() const;
+
+    mutable std::unordered_map<Key, Cached, KeyHash> layouts_;
+    mutable std::list<Key> recentlyUsed_;  // most recent first
+    mutable std::unordered_map<Key, int, KeyHash> heights_;
     mutable int cachedWidth_ = -1;
     mutable std::optional<ColorScheme> cachedScheme_;
     mutable QHash<QString, QImage> drawnPictures_;
