@@ -44,6 +44,10 @@ public:
             loads.push_back({url, false});
             out.onCancel([this, index] { loads[index].cancelled = true; });
             if (hold) return;
+            if (fail) {
+                out.fail(Tavrin::ImageError::invalid());
+                return;
+            }
             QImage picture(120, 90, QImage::Format_ARGB32);
             picture.fill(QColor::fromHsv(int(qHash(url.toString()) % 360), 120, 220));
             out.succeed(picture);
@@ -56,6 +60,7 @@ public:
     }
 
     bool hold = false;
+    bool fail = false;
     std::vector<Load> loads;
 };
 

@@ -51,8 +51,10 @@ void PostListRowLayout::laySubtitles() const {
         subtitles_[part] = std::make_unique<StyledTextLayout>(subtitleTexts_[part], 0, scheme_,
                                                               colors_, images_, icons_);
         const QSizeF size = subtitles_[part]->size();
-        const qreal visible = std::clamp<qreal>(textColumn_.right() - x, 0, size.width());
-        subtitleRects_[part] = QRectF(x, subtitleTop_, visible, size.height());
+        // A part past the column's edge is empty and sits at the edge.
+        const qreal left = std::min(x, textColumn_.right());
+        const qreal visible = std::clamp<qreal>(textColumn_.right() - left, 0, size.width());
+        subtitleRects_[part] = QRectF(left, subtitleTop_, visible, size.height());
         if (size.width() > 0) x += size.width() + subtitleSpacing;
     }
 }
