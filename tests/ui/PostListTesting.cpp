@@ -1,5 +1,7 @@
 #include "PostListTesting.h"
 
+#include <QDir>
+
 #include "Basalt/json/JSONReader.h"
 #include "Basalt/json/JSONWriter.h"
 #include "Tavrin/ui/postlist/PostListDelegate.h"
@@ -39,14 +41,21 @@ PostListTest::PostListTest() {
         {service.baseUrl(), service.baseUrl(), "testclientid00", subsystem});
     api->setCredential({"access", Threadwork::OAuthCredential::Clock::now() + 1h, "refresh",
                         "identity read vote"});
-    sync = std::make_shared<RedditService>(
-        container->viewContext(), container->newBackgroundContext().value(), api, subsystem);
+    background = container->newBackgroundContext().value();
+    sync = std::make_shared<RedditService>(container->viewContext(), background, api, subsystem);
     appearance = std::make_shared<AppearanceService>(SystemFonts{13, {}});
 }
 
 PostListTest::~PostListTest() {
+    if (controller) TestSupport::waitUntil([&] { return !controller->isFetchingNextPage(); }, 20s);
     controller.reset();
     listModel.reset();
+    // A page the list stopped waiting for may still be on its way into the background context,
+    // which must not outlive the store it writes to: let it arrive, then let the context finish.
+    TestSupport::spin(50ms);
+    background->performAndWait([] {});
+    TestSupport::spin(10ms);
+    background->performAndWait([] {});
 }
 
 void PostListTest::open(QSize size) {
@@ -83,6 +92,16 @@ void PostListTest::click(QPoint inViewport, Qt::MouseButton button) {
 
 void PostListTest::key(int key) {
     QTest::keyClick(&list(), Qt::Key(key));
+}
+
+QImage PostListTest::shoot(const QString& name) {
+    const QImage shot = controller->grab().toImage();
+    const QString folder = qEnvironmentVariable("TAVRIN_SHOTS_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        shot.save(QDir(folder).filePath(name + ".png"));
+    }
+    return shot;
 }
 
 }  // namespace PostListTesting

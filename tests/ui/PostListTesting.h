@@ -112,6 +112,8 @@ protected:
     QPoint downvoteButton(int row);
     void click(QPoint inViewport, Qt::MouseButton button = Qt::LeftButton);
     void key(int key);
+    // Saves a grab of the list where TAVRIN_SHOTS_DIR says (for a person to look at), when set.
+    QImage shoot(const QString& name);
 
     QTemporaryDir dir;
     std::vector<std::string> stops;
@@ -119,6 +121,7 @@ protected:
     std::shared_ptr<Tavrin::Graph::Container> container;
     TestSupport::FakeService service;
     std::shared_ptr<Threadwork::RedditApi> api;
+    std::shared_ptr<Tavrin::Graph::Context> background;
     std::shared_ptr<Tavrin::RedditService> sync;
     std::shared_ptr<Tavrin::AppearanceService> appearance;
     std::shared_ptr<RecordingImageService> images = std::make_shared<RecordingImageService>();

@@ -142,6 +142,7 @@ TEST_F(PostList, PagingStartsPastNinetyPercentOnceAtATimeAndRetriesAfterAFailure
     EXPECT_EQ(controller->footerView()->state(), PostListFooterView::State::failed);
     EXPECT_TRUE(controller->footerView()->retryButton()->isVisible());
     EXPECT_EQ(rows().rowCount(), 25);
+    shoot("post-list-failed-page");
 
     controller->footerView()->retryButton()->click();
     ASSERT_TRUE(waitForRows(26));
@@ -159,6 +160,8 @@ TEST_F(PostList, TheLastPageEndsTheFeedQuietlyAndAnEmptyFeedSaysSo) {
     ASSERT_TRUE(waitUntil(
         [&] { return controller->footerView()->state() == PostListFooterView::State::endOfFeed; }));
     EXPECT_EQ(controller->footerView()->messageLabel()->text(), "No more posts");
+    scrollBar().setValue(scrollBar().maximum());
+    shoot("post-list-end-of-feed");
     EXPECT_FALSE(controller->emptyFeedLabel()->isVisible());
     scrollBar().setValue(scrollBar().maximum());
     spin(100ms);
@@ -170,6 +173,7 @@ TEST_F(PostList, TheLastPageEndsTheFeedQuietlyAndAnEmptyFeedSaysSo) {
     ASSERT_TRUE(waitUntil([&] { return controller->emptyFeedLabel()->isVisible(); }));
     EXPECT_EQ(rows().rowCount(), 0);
     EXPECT_EQ(controller->emptyFeedLabel()->text(), "No posts in this feed");
+    shoot("post-list-empty-feed");
     EXPECT_FALSE(controller->loadingIndicator()->isVisible());
     EXPECT_EQ(controller->footerView()->state(), PostListFooterView::State::hidden);
 }

@@ -12,6 +12,12 @@ SortOrderPopupButton::SortOrderPopupButton(QWidget* parent)
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
+    // Borderless, with a rounded grey under the pointer and room for the menu arrow.
+    setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; border-radius: 4px; padding: 2px 16px 2px 6px; }"
+        "QToolButton:hover, QToolButton:pressed { background: rgba(142, 142, 147, 0.35); }"
+        "QToolButton::menu-indicator { subcontrol-origin: padding;"
+        " subcontrol-position: center right; right: 4px; }"));
     setMenu(menu_);
     rebuildMenu();
     setSelectedSortOrder(selected_);
