@@ -152,6 +152,18 @@ TEST_F(PostList, PagingStartsPastNinetyPercentOnceAtATimeAndRetriesAfterAFailure
     EXPECT_EQ(controller->footerView()->state(), PostListFooterView::State::hidden);
 }
 
+TEST_F(PostList, AFirstPageTooShortToScrollIsFollowedByTheNext) {
+    const auto children = childrenOf("listing-best-02.json");
+    service.on("/best",
+               {Reply::json(200, listing({children[0], children[1]}, "t3_short")), lastPage()});
+    open(QSize(460, 900));
+    ASSERT_TRUE(waitForRequests("/best", 2));
+    EXPECT_EQ(service.requests("/best")[1].query.queryItemValue("after"), "t3_short");
+    ASSERT_TRUE(waitUntil(
+        [&] { return controller->footerView()->state() == PostListFooterView::State::endOfFeed; }));
+    EXPECT_EQ(service.requests("/best").size(), 2u);
+}
+
 TEST_F(PostList, TheLastPageEndsTheFeedQuietlyAndAnEmptyFeedSaysSo) {
     service.on("/best",
                {Reply::json(200, listing(childrenOf("listing-best-02.json"), std::nullopt))});
