@@ -101,10 +101,24 @@ struct NoCommands : ApplicationCommands {
     void quit() override {}
 };
 
+// Settings of a name of their own: test programs run side by side.
+struct OwnSettings {
+    QString before = QCoreApplication::applicationName();
+    OwnSettings() {
+        QCoreApplication::setApplicationName(
+            QString("ui_tests-%1")
+                .arg(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        QSettings().clear();
+    }
+    ~OwnSettings() {
+        QSettings().clear();
+        QCoreApplication::setApplicationName(before);
+    }
+};
+
 class PostWindow : public DetailTest {
 protected:
-    PostWindow() { QSettings().remove("PostDetailToolbar"); }
-    ~PostWindow() override { QSettings().remove("PostDetailToolbar"); }
+    OwnSettings settings;
 
     std::vector<QString> shownItems(const PostDetailWindowController& controller) {
         std::vector<QString> items;
@@ -159,6 +173,7 @@ TEST_F(PostWindow, TheToolbarsItemsAreKeptForTheNextWindow) {
 }
 
 TEST(ToolbarConfigurationTest, DamagedSettingsFallBackToTheDefaults) {
+    OwnSettings own;
     const ToolbarConfiguration configuration = postDetailToolbarConfiguration();
     const QStringList defaults{"voting-group", "flexible-space", "save", "share",
                                "open-in-browser"};

@@ -132,8 +132,10 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         ASSERT_TRUE(waitUntil([&] { return controller->model().rowCount() == 2 + 7; }, 10s));
         list()->setFocus();
+        ASSERT_TRUE(list()->hasFocus());
     }
     void TearDown() override { controller.release(); }
 

@@ -72,7 +72,8 @@ bool PostDetailListView::isShown(int row) const {
 
 void PostDetailListView::moveToComment(int step) {
     const int start = currentIndex().isValid() ? currentIndex().row() : firstCommentRow - 1;
-    for (int row = start + step; row >= firstCommentRow && row < model_.rowCount(); row += step) {
+    // From the header or the loading row, the first comment is the next one.
+    for (int row = start + step; row >= 0 && row < model_.rowCount(); row += step) {
         if (!isShown(row)) continue;
         setCurrentIndex(model_.index(row));
         scrollTo(model_.index(row));
@@ -84,7 +85,7 @@ void PostDetailListView::moveToComment(int step) {
 
 void PostDetailListView::moveToTopLevel(int step) {
     const int start = currentIndex().isValid() ? currentIndex().row() : firstCommentRow - 1;
-    for (int row = start + step; row >= firstCommentRow && row < model_.rowCount(); row += step) {
+    for (int row = start + step; row >= 0 && row < model_.rowCount(); row += step) {
         if (!isShown(row) || model_.snapshot(row)->depth != 0) continue;
         setCurrentIndex(model_.index(row));
         scrollTo(model_.index(row), QAbstractItemView::PositionAtTop);
