@@ -8,8 +8,11 @@
 #include <QTextBrowser>
 
 #include "DetailTesting.h"
+#include "Tavrin/presentation/NamedColors.h"
+#include "Tavrin/ui/detail/PostDetailHeaderView.h"
 #include "Tavrin/ui/detail/PostDetailListView.h"
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
+#include "Tavrin/ui/detail/StyledTextView.h"
 
 using namespace Tavrin;
 using namespace DetailTesting;
@@ -113,6 +116,38 @@ TEST_F(PostView, AFailedCommentFetchHidesTheLoadingRowAndLogs) {
     for (const auto& line : capture.lines())
         logged |= line.message.rfind("Failed to fetch comments for link t3_45xjdr: ", 0) == 0;
     EXPECT_TRUE(logged);
+}
+
+// The texts of the header and of a comment opened for selecting are drawn in the scheme of
+// the window they are in, not in the other one.
+TEST_F(PostView, TextsTakeTheColoursOfTheWindowsScheme) {
+    service.on("/comments/45xjdr",
+               Reply::json(200, json.comments({json.comment("a", 0, "t3_45xjdr")})));
+    auto p = post("t3_45xjdr", "A title");
+    QMainWindow window;
+    auto* controller = postView(p).release();
+    window.setCentralWidget(controller);
+    window.resize(600, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitUntil([&] { return controller->model().rowCount() == 3; }, 10s));
+    const NamedColors colors = NamedColors::fromResources();
+    const ColorScheme scheme = colorSchemeOf(window.palette());
+    auto firstColor = [](QTextDocument* document) {
+        QTextCursor cursor(document);
+        cursor.movePosition(QTextCursor::NextCharacter);
+        return cursor.charFormat().foreground().color();
+    };
+    auto* title = controller->header()->titleView();
+    ASSERT_EQ(title->toPlainText(), "A title");
+    EXPECT_EQ(firstColor(title->document()), colors.color(ColorRole::controlText, scheme));
+
+    auto* list = controller->listView();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualRect(controller->model().index(2)).center());
+    auto* editor = qobject_cast<QTextBrowser*>(list->indexWidget(controller->model().index(2)));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(firstColor(editor->document()), colors.color(ColorRole::controlText, scheme));
 }
 
 // A: A1 (A1a), A2; B; C (C1).

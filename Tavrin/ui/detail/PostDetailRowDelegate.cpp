@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTextBrowser>
 
+#include "Tavrin/ui/detail/StyledTextView.h"
+
 #include <algorithm>
 
 namespace Tavrin {
@@ -216,9 +218,7 @@ QWidget* PostDetailRowDelegate::createEditor(QWidget* parent, const QStyleOption
     browser->setOpenExternalLinks(true);
     browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    browser->viewport()->setAutoFillBackground(false);
-    browser->setAutoFillBackground(false);
-    browser->setStyleSheet(QStringLiteral("background: transparent"));
+    StyledTextView::makeTransparent(*browser);
     return browser;
 }
 
@@ -232,7 +232,8 @@ void PostDetailRowDelegate::setEditorData(QWidget* editor, const QModelIndex& in
 void PostDetailRowDelegate::updateEditorGeometry(QWidget* editor,
                                                  const QStyleOptionViewItem& option,
                                                  const QModelIndex& index) const {
-    editor->setGeometry(bodyRect(option, index));
+    // The header is the row's own widget; a comment's text browser lies over its body.
+    editor->setGeometry(kindOf(index) == Kind::header ? option.rect : bodyRect(option, index));
 }
 
 }  // namespace Tavrin

@@ -114,6 +114,8 @@ void StyledTextDocument::fill(QTextDocument& document, const StyledText& text,
             const qreal prefixWidth = prefixMetrics.horizontalAdvance(style.listPrefix);
             const qreal slot = std::max(prefixWidth, prefixMetrics.horizontalAdvance("00.")) +
                                style.listPrefixSpacing;
+            // The prefix hangs in the indentation, which is at least as wide as its slot.
+            block.setLeftMargin(std::max<qreal>(block.leftMargin(), slot));
             block.setTextIndent(-slot);
             prefixGap = slot - prefixWidth;
         }

@@ -7,6 +7,15 @@
 
 namespace Tavrin {
 
+void StyledTextView::makeTransparent(QTextBrowser& browser) {
+    // Through the palette's base only: a style sheet would also clear the window colour, which
+    // tells the light scheme from the dark one.
+    QPalette palette = browser.palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    browser.setPalette(palette);
+    browser.viewport()->setAutoFillBackground(false);
+}
+
 StyledTextView::StyledTextView(StyledTextDocument documents, QWidget* parent)
     : QTextBrowser(parent), documents_(std::move(documents)) {
     setFrameShape(QFrame::NoFrame);
@@ -14,8 +23,7 @@ StyledTextView::StyledTextView(StyledTextDocument documents, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(0, 0, 0, 0);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    makeTransparent(*this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -12,6 +12,9 @@ class StyledTextView : public QTextBrowser {
 public:
     StyledTextView(StyledTextDocument documents, QWidget* parent = nullptr);
 
+    // Shows what lies behind the browser, keeping the palette's colours.
+    static void makeTransparent(QTextBrowser& browser);
+
     void setStyledText(const StyledText& text);
     const StyledText& styledText() const { return text_; }
 
