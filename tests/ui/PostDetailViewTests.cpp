@@ -13,6 +13,7 @@
 #include "Tavrin/ui/detail/PostDetailListView.h"
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
 #include "Tavrin/ui/detail/StyledTextView.h"
+#include "Tavrin/ui/support/VoteButton.h"
 
 using namespace Tavrin;
 using namespace DetailTesting;
@@ -148,6 +149,24 @@ TEST_F(PostView, TextsTakeTheColoursOfTheWindowsScheme) {
     auto* editor = qobject_cast<QTextBrowser*>(list->indexWidget(controller->model().index(2)));
     ASSERT_TRUE(editor);
     EXPECT_EQ(firstColor(editor->document()), colors.color(ColorRole::controlText, scheme));
+}
+
+TEST_F(PostView, TheHeadersVoteButtonVotes) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    service.on("/api/vote", Reply::json(200, "{}"));
+    auto controller = postView(post());
+    auto* up = controller->header()->upvoteButton();
+    ASSERT_TRUE(up);
+    EXPECT_FALSE(up->isActive());
+    up->click();
+    ASSERT_TRUE(waitUntil([&] { return !service.requests("/api/vote").empty(); }, 10s));
+    const auto vote = service.requests("/api/vote").front();
+    EXPECT_TRUE(vote.body.contains("dir=1") || vote.query.queryItemValue("dir") == "1")
+        << vote.body.toStdString();
+    const auto shownPost = controller->post();
+    EXPECT_TRUE(
+        waitUntil([&] { return shownPost.voteStatus() == RedditPost::VoteStatus::up; }, 10s));
+    EXPECT_FALSE(controller->header()->downvoteButton()->isActive());
 }
 
 // A: A1 (A1a), A2; B; C (C1).

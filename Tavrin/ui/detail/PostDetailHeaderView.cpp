@@ -10,7 +10,8 @@
 #include "Tavrin/presentation/PostDetailViewModel.h"
 #include "Tavrin/presentation/VoteButtonImages.h"
 #include "Tavrin/ui/detail/StyledTextView.h"
-#include "Tavrin/ui/support/BaseView.h"
+#include "Tavrin/ui/support/MiniToolbar.h"
+#include "Tavrin/ui/support/VoteButton.h"
 
 namespace Tavrin {
 
@@ -18,19 +19,6 @@ namespace {
 
 constexpr int margin = 8;
 constexpr int titleSpacing = 14;
-constexpr int toolbarHeight = 30;
-
-// Stands in for the shared vote button until the lead swaps it in.
-QToolButton* makeVoteButton(const QString& imageName, const QString& toolTip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setCheckable(true);
-    button->setToolTip(toolTip);
-    button->setIcon(QIcon(QPixmap::fromImage(
-        NamedImages::fromResources().image(imageName, QSizeF(16, 16), ColorScheme::light, 2))));
-    button->setFixedSize(20, 20);
-    return button;
-}
 
 QWidget* inset(QWidget* content, int top, int bottom, QWidget* parent) {
     auto* container = new QWidget(parent);
@@ -104,29 +92,29 @@ PostDetailHeaderView::PostDetailHeaderView(const PostDetailViewModel& viewModel,
 }
 
 QWidget* PostDetailHeaderView::makeToolbar() {
-    auto* bar = new BaseView(BaseView::windowBackground(), this);
-    bar->setFixedHeight(toolbarHeight);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(margin, 5, margin, 5);
-    row->setSpacing(margin);
+    auto* bar = new MiniToolbar(this);
     // The service sends the tree in its own order; the pull-down shows it and offers no other.
     auto* sortOrder = new QToolButton(bar);
     sortOrder->setText(tr("Best"));
     sortOrder->setToolTip(tr("Comments are shown in the order the service sends them"));
     sortOrder->setAutoRaise(true);
     sortOrder->setEnabled(false);
-    row->addWidget(sortOrder);
-    row->addStretch(1);
-    upvote_ = makeVoteButton(QStringLiteral("vote-button-up"), tr("Upvote"), bar);
-    downvote_ = makeVoteButton(QStringLiteral("vote-button-down"), tr("Downvote"), bar);
-    connect(upvote_, &QAbstractButton::clicked, this, [this] {
+    auto* up = new VoteButton(VoteButton::Direction::up, bar);
+    up->setHighlightColor(ColorRole::systemRed);
+    up->setToolTip(tr("Upvote"));
+    auto* down = new VoteButton(VoteButton::Direction::down, bar);
+    down->setHighlightColor(ColorRole::systemIndigo);
+    down->setToolTip(tr("Downvote"));
+    upvote_ = up;
+    downvote_ = down;
+    connect(up, &QAbstractButton::clicked, this, [this] {
         if (actions_.vote) actions_.vote(Threadwork::VoteAction::upvote);
     });
-    connect(downvote_, &QAbstractButton::clicked, this, [this] {
+    connect(down, &QAbstractButton::clicked, this, [this] {
         if (actions_.vote) actions_.vote(Threadwork::VoteAction::downvote);
     });
-    row->addWidget(upvote_);
-    row->addWidget(downvote_);
+    bar->setLeftItems({sortOrder});
+    bar->setRightItems({up, down});
     return bar;
 }
 

@@ -8,13 +8,13 @@
 #include "Tavrin/ui/detail/StyledTextDocument.h"
 #include "Threadwork/model/Vocabulary.h"
 
-class QAbstractButton;
 class QBoxLayout;
 
 namespace Tavrin {
 
 class PostDetailViewModel;
 class StyledTextView;
+class VoteButton;
 
 // Row 0 of the post view: the media, title, subtitle, attribution, body of a text post and a
 // small toolbar with the comment order and the vote buttons.
@@ -40,8 +40,8 @@ public:
     const ContentType* contentType() const { return contentType_ ? &*contentType_ : nullptr; }
     StyledTextView* titleView() const { return title_; }
     StyledTextView* bodyView() const { return body_; }
-    QAbstractButton* upvoteButton() const { return upvote_; }
-    QAbstractButton* downvoteButton() const { return downvote_; }
+    VoteButton* upvoteButton() const { return upvote_; }
+    VoteButton* downvoteButton() const { return downvote_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -61,8 +61,8 @@ private:
     StyledTextView* subtitle_ = nullptr;
     StyledTextView* attribution_ = nullptr;
     StyledTextView* body_ = nullptr;
-    QAbstractButton* upvote_ = nullptr;
-    QAbstractButton* downvote_ = nullptr;
+    VoteButton* upvote_ = nullptr;
+    VoteButton* downvote_ = nullptr;
 };
 
 }  // namespace Tavrin

@@ -88,6 +88,16 @@ int PostDetailRowDelegate::heightOf(const CommentLayout& layout, bool isMore) co
     return margin + heading + headingBodyGap + documentHeight(layout.body.get()) + margin;
 }
 
+bool PostDetailRowDelegate::remeasure(int row, int width, const QPalette& palette) {
+    const CommentRowSnapshot* shown = model_.snapshot(row);
+    if (!shown) return false;
+    const auto before = cache_.height(shown->objectId, width);
+    cache_.forget(shown->objectId);
+    if (!before) return true;
+    auto layout = layoutFor(*shown, model_.index(row), width, palette);
+    return heightOf(*layout, shown->isMore) != *before;
+}
+
 QSize PostDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const {
     const int width = option.rect.width() > 0 ? option.rect.width() : 400;

@@ -48,6 +48,8 @@ public:
     QRect bodyRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     void forget(Graph::ObjectID element) { cache_.forget(element); }
+    // Lays a changed row out again at the width; whether its height changed.
+    bool remeasure(int row, int width, const QPalette& palette);
     void forgetAll() { cache_.clear(); }
     const CommentLayoutCache& cache() const { return cache_; }
 

@@ -89,15 +89,20 @@ PostDetailHeaderView* PostDetailViewController::header() const {
 void PostDetailViewController::followModelChanges() {
     auto* model = model_.get();
     // A changed row is measured again; the others keep their layouts.
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) {
-                for (int row = std::max(from.row(), PostDetailListModel::commentRowOffset);
-                     row <= to.row(); ++row) {
-                    delegate_->forget(model_->snapshot(row)->objectId);
+    connect(
+        model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& from, const QModelIndex& to) {
+            for (int row = std::max(from.row(), PostDetailListModel::commentRowOffset);
+                 row <= to.row(); ++row) {
+                // Only a row that changes height moves the rows below it: the others are
+                // just painted again.
+                if (delegate_->remeasure(row, listView_->viewport()->width(), listView_->palette()))
                     emit delegate_->sizeHintChanged(model_->index(row));
-                }
-                listView_->updateSpinners();
-            });
+                else
+                    listView_->update(model_->index(row));
+            }
+            listView_->updateSpinners();
+        });
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) {
                 for (int row = first; row <= last; ++row)
