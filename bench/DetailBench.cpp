@@ -130,8 +130,6 @@ public:
         services.images = std::make_shared<ImageService>();
         services.sync = sync_;
         services.store = store_;
-        // Posts of this run have no comments on the service: the view's own fetch ends at once.
-        script("/comments/bench", TestSupport::Reply::json(404, R"({"message": "Not Found"})"));
 
         Demo::DemoCommentTree::Plan plan{
             Demo::CommentShape::huge, hugeThread, 1'000'000, 1.7e9, 1.7e9 + 86400, "poster"};
@@ -151,10 +149,14 @@ public:
             &anchor_, [&] { service_->on(path, std::move(reply)); }, Qt::BlockingQueuedConnection);
     }
 
-    // An empty post of the view context.
+    // An empty post of the view context, of a link of its own (renumbering after an expansion
+    // reaches every record of a link); the service has no comments for it.
     RedditPost newPost() {
+        const std::string id = "bench" + std::to_string(++posts_);
+        script(QString::fromStdString("/comments/" + id),
+               TestSupport::Reply::json(404, R"({"message": "Not Found"})"));
         auto post = insertRecord<RedditPost>(container_->viewContext());
-        post.setId({Threadwork::ThingType::Case::link, "bench"});
+        post.setId({Threadwork::ThingType::Case::link, id});
         post.setTitle("The huge thread");
         post.setSubredditName("bench");
         post.setPermalink("/r/bench/comments/bench/the_huge_thread/");
@@ -250,6 +252,7 @@ private:
     std::shared_ptr<RedditService> sync_;
     Demo::DemoCommentTree tree_;
     int round_ = 0;
+    int posts_ = 0;
 };
 
 World* world = nullptr;

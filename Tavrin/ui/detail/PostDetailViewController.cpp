@@ -78,8 +78,10 @@ PostDetailViewController::PostDetailViewController(RedditPost post, Dependencies
 }
 
 PostDetailViewController::~PostDetailViewController() {
-    // The header reads the view model: it goes first.
+    // The header reads the view model and the list reads the model and the delegate: they go
+    // before the members they read.
     delete header_;
+    delete listView_;
 }
 
 PostDetailHeaderView* PostDetailViewController::header() const {
