@@ -23,6 +23,7 @@ Schema itemSchema() {
 
 struct ItemRow {
     std::string name;
+    friend bool operator==(const ItemRow&, const ItemRow&) = default;
 };
 
 class LiveList : public ::testing::Test {
@@ -124,6 +125,27 @@ TEST_F(LiveList, AnUpdateBuildsOnlyItsOwnRowAndKeepsTheOthers) {
     EXPECT_EQ(updated, std::vector<int>{1});
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
+}
+
+// Rows renumbered behind an insertion (a placeholder's expansion shifts every row after it)
+// show the same: the views are not told to measure them again.
+TEST_F(LiveList, AnUpdateThatShowsTheSameLeavesTheRowAlone) {
+    ObjectID a = item(*view, 1, "a");
+    ObjectID b = item(*view, 2, "b");
+    ASSERT_TRUE(view->save().ok());
+    show();
+    std::vector<int> updated;
+    model->setBatchApplied([&](const LiveListBatch& batch) { updated = batch.updatedRows; });
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    inBackground(
+        [&] {
+            background->setValue(a, "rank", std::int64_t(10));
+            background->setValue(b, "rank", std::int64_t(20));
+            item(*background, 15, "between");
+        },
+        {"a", "between", "b"});
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(updated.empty());
 }
 
 TEST_F(LiveList, ShowingAnotherQueryOrNothingStopsFollowingTheOldOne) {

@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "Tavrin/ui/main/ToolbarConfiguration.h"
+#include "Tavrin/ui/support/ToolbarConfiguration.h"
 
 using namespace Tavrin;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Tavrin/presentation/NamedImages.h"
-#include "Tavrin/ui/main/ToolbarConfiguration.h"
+#include "Tavrin/ui/support/ToolbarConfiguration.h"
 
 class QLineEdit;
 class QWidgetAction;

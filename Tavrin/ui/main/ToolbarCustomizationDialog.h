@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "Tavrin/ui/main/ToolbarConfiguration.h"
+#include "Tavrin/ui/support/ToolbarConfiguration.h"
 
 class QListWidget;
 class QPushButton;

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 
 #include <algorithm>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -22,6 +23,8 @@ struct LiveListBatch {
 // a snapshot built once by `makeRow` when its object arrives or changes, and replays every diff
 // as removals (descending) and insertions (ascending) followed by updates, so that views keep
 // their scroll position and selection. A moved object is removed and inserted again.
+//
+// An update whose snapshot equals the one held (for rows that can be compared) changes nothing.
 //
 // data() answers from the snapshots only (never from the store); a subclass or `rowData` says
 // what a role shows. Use on the GUI thread.
@@ -147,7 +150,13 @@ private:
             i = end;
         }
         for (const auto& [index, id] : batch.updated) {
-            rows_.at(std::size_t(index)) = makeRow_(id);
+            Row made = makeRow_(id);
+            Row& held = rows_.at(std::size_t(index));
+            // A change the row does not show (its sort key, say) leaves the views alone.
+            if constexpr (std::equality_comparable<Row>) {
+                if (made == held) continue;
+            }
+            held = std::move(made);
             done.updatedRows.push_back(index);
             emit dataChanged(this->index(index), this->index(index));
         }

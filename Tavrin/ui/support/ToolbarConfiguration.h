@@ -7,7 +7,7 @@ class QSettings;
 
 namespace Tavrin {
 
-// The identifiers of the main toolbar's items.
+// The identifiers of the toolbars' items (the main and the post window's).
 namespace MainToolbarItem {
 inline const QString flexibleSpace = QStringLiteral("flexible-space");
 inline const QString space = QStringLiteral("space");
@@ -37,6 +37,8 @@ public:
     ToolbarConfiguration(QString name, QStringList allowedItems, QStringList defaultItems);
     // "MainToolbar".
     static ToolbarConfiguration mainToolbar();
+    // "PostDetailToolbar": open in browser, share, save and the voting group.
+    static ToolbarConfiguration postDetailToolbar();
 
     const QString& name() const { return name_; }
     const QStringList& allowedItems() const { return allowed_; }
@@ -49,7 +51,8 @@ public:
     // A list made usable: unknown identifiers and second copies of a single item dropped.
     QStringList validated(const QStringList& items) const;
 
-    // The saved arrangement, validated; the default one when nothing was saved.
+    // The saved arrangement, validated; the default one when nothing was saved or nothing
+    // saved is usable (damage or another version's items, not a choice).
     QStringList load(const QSettings& settings) const;
     void save(QSettings& settings, const QStringList& items) const;
 

@@ -1,4 +1,4 @@
-#include "Tavrin/ui/main/ToolbarConfiguration.h"
+#include "Tavrin/ui/support/ToolbarConfiguration.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -23,6 +23,15 @@ ToolbarConfiguration ToolbarConfiguration::mainToolbar() {
          Item::openInBrowser});
 }
 
+ToolbarConfiguration ToolbarConfiguration::postDetailToolbar() {
+    namespace Item = MainToolbarItem;
+    return ToolbarConfiguration(
+        QStringLiteral("PostDetailToolbar"),
+        {Item::flexibleSpace, Item::separator, Item::space, Item::toggleSidebar,
+         Item::openInBrowser, Item::share, Item::save, Item::votingGroup},
+        {Item::votingGroup, Item::flexibleSpace, Item::save, Item::share, Item::openInBrowser});
+}
+
 bool ToolbarConfiguration::isRepeatable(const QString& item) {
     using namespace MainToolbarItem;
     return item == flexibleSpace || item == space || item == separator;
@@ -41,7 +50,13 @@ QStringList ToolbarConfiguration::validated(const QStringList& items) const {
 
 QStringList ToolbarConfiguration::load(const QSettings& settings) const {
     if (!settings.contains(name_)) return defaults_;
-    return validated(settings.value(name_).toStringList());
+    const QVariant value = settings.value(name_);
+    const int type = value.metaType().id();
+    if (type != QMetaType::QStringList && type != QMetaType::QString) return defaults_;
+    const QStringList saved = value.toStringList();
+    QStringList items = validated(saved);
+    if (items.isEmpty() && !saved.isEmpty()) return defaults_;
+    return items;
 }
 
 void ToolbarConfiguration::save(QSettings& settings, const QStringList& items) const {

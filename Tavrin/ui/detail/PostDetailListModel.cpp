@@ -1,0 +1,174 @@
+#include "Tavrin/ui/detail/PostDetailListModel.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace Tavrin {
+
+namespace {
+constexpr int offset = PostDetailListModel::commentRowOffset;
+}
+
+PostDetailListModel::PostDetailListModel(LiveListModel<CommentRowSnapshot>::MakeRow makeRow,
+                                         MarkdownCache markdown, QObject* parent)
+    : QAbstractListModel(parent),
+      comments_(std::make_unique<LiveListModel<CommentRowSnapshot>>(std::move(makeRow))),
+      markdown_(std::move(markdown)) {
+    forward();
+}
+
+void PostDetailListModel::forward() {
+    auto* source = comments_.get();
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        beginResetModel();
+        collapsed_.clear();
+        expanding_.clear();
+    });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                beginInsertRows({}, first + offset, last + offset);
+            });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last; ++row) {
+                    const auto id = comments_->objectId(row);
+                    collapsed_.erase(id);
+                    expanding_.erase(id);
+                }
+                beginRemoveRows({}, first + offset, last + offset);
+            });
+    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                emit dataChanged(index(from.row() + offset), index(to.row() + offset));
+            });
+}
+
+int PostDetailListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : comments_->rowCount() + offset;
+}
+
+PostDetailListModel::RowKind PostDetailListModel::kind(int row) const {
+    if (row == 0) return RowKind::header;
+    if (row == 1) return RowKind::loading;
+    return comments_->row(row - offset).isMore ? RowKind::more : RowKind::comment;
+}
+
+const CommentRowSnapshot* PostDetailListModel::snapshot(int row) const {
+    if (row < offset || row >= rowCount()) return nullptr;
+    return &comments_->row(row - offset);
+}
+
+int PostDetailListModel::rowOf(Graph::ObjectID element) const {
+    const int found = comments_->indexOf(element);
+    return found < 0 ? -1 : found + offset;
+}
+
+QVariant PostDetailListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    const int row = index.row();
+    const RowKind rowKind = kind(row);
+    if (role == rowKindRole) return int(rowKind);
+    const CommentRowSnapshot* shown = snapshot(row);
+    if (!shown) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return shown->isMore
+                       ? shown->moreText.plainText()
+                       : shown->author.plainText() + QStringLiteral(": ") + shown->body.plainText();
+        case depthRole:
+            return shown->depth;
+        case expandingRole:
+            return expanding_.contains(shown->objectId);
+        case collapsedRole:
+            return collapsed_.contains(shown->objectId);
+        case hiddenReplyCountRole:
+            return collapsed_.contains(shown->objectId) ? replyCount(row) : 0;
+        default:
+            return {};
+    }
+}
+
+void PostDetailListModel::setExpanding(Graph::ObjectID placeholder, bool expanding) {
+    const bool changed =
+        expanding ? expanding_.insert(placeholder).second : expanding_.erase(placeholder) > 0;
+    const int row = rowOf(placeholder);
+    if (changed && row >= 0) emit dataChanged(index(row), index(row), {expandingRole});
+}
+
+bool PostDetailListModel::isExpanding(Graph::ObjectID placeholder) const {
+    return expanding_.contains(placeholder);
+}
+
+void PostDetailListModel::setCollapsed(int row, bool collapsed) {
+    const CommentRowSnapshot* shown = snapshot(row);
+    if (!shown) return;
+    const bool changed = collapsed ? collapsed_.insert(shown->objectId).second
+                                   : collapsed_.erase(shown->objectId) > 0;
+    if (changed) emit dataChanged(index(row), index(row), {collapsedRole, hiddenReplyCountRole});
+}
+
+bool PostDetailListModel::isCollapsed(int row) const {
+    const CommentRowSnapshot* shown = snapshot(row);
+    return shown && collapsed_.contains(shown->objectId);
+}
+
+int PostDetailListModel::replyCount(int row) const {
+    const CommentRowSnapshot* shown = snapshot(row);
+    if (!shown) return 0;
+    int count = 0;
+    for (int next = row + 1 - offset; next < comments_->rowCount(); ++next) {
+        if (comments_->row(next).depth <= shown->depth) break;
+        ++count;
+    }
+    return count;
+}
+
+std::vector<bool> PostDetailListModel::hiddenByCollapse() const {
+    std::vector<bool> hidden(std::size_t(rowCount()), false);
+    if (collapsed_.empty()) return hidden;
+    // The depth of the collapsed comment whose replies are being walked, if any.
+    std::optional<int> collapsedDepth;
+    for (int i = 0; i < comments_->rowCount(); ++i) {
+        const CommentRowSnapshot& shown = comments_->row(i);
+        if (collapsedDepth && shown.depth > *collapsedDepth) {
+            hidden[std::size_t(i + offset)] = true;
+            continue;
+        }
+        collapsedDepth.reset();
+        if (collapsed_.contains(shown.objectId)) collapsedDepth = shown.depth;
+    }
+    return hidden;
+}
+
+void PostDetailListModel::requestBody(int row) {
+    const CommentRowSnapshot* shown = snapshot(row);
+    if (!shown || shown->isMore || shown->bodyRendered) return;
+    const Graph::ObjectID element = shown->objectId;
+    if (!rendering_.insert(element).second) return;
+    QPointer<PostDetailListModel> self(this);
+    markdown_.renderLater(shown->bodyMarkdown, shown->textSizeAdjustment)
+        .subscribe(
+            [self, element, row](const StyledText&) {
+                // A cached rendering answers within subscribe, perhaps while a view paints:
+                // the row changes on the next turn of the event loop.
+                if (self) self->refreshLater(element, row);
+            },
+            [](Basalt::Never) {})
+        .store(renders_);
+}
+
+void PostDetailListModel::refreshLater(Graph::ObjectID element, int rowHint) {
+    QTimer::singleShot(0, this, [this, element, rowHint] {
+        rendering_.erase(element);
+        const int sourceRow = rowHint - offset;
+        const bool hintHolds = sourceRow >= 0 && sourceRow < comments_->rowCount() &&
+                               comments_->objectId(sourceRow) == element;
+        const int found = hintHolds ? sourceRow : comments_->indexOf(element);
+        if (found >= 0) comments_->refreshRow(found);
+    });
+}
+
+}  // namespace Tavrin

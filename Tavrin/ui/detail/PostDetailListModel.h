@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+#include <memory>
+#include <unordered_set>
+
+#include "Basalt/stream/Cancellable.h"
+#include "Tavrin/presentation/CommentRowSnapshot.h"
+#include "Tavrin/presentation/MarkdownCache.h"
+#include "Tavrin/ui/support/LiveListModel.h"
+
+namespace Tavrin {
+
+// The rows of the post view: the header (row 0), the loading row (row 1), then one row per
+// element of the post's flattened comment tree, as the live query's diffs change them. Also
+// keeps what is only a display state: which placeholders are being expanded and which comments
+// are collapsed. data() reads snapshots only. Use on the GUI thread.
+class PostDetailListModel : public QAbstractListModel {
+public:
+    enum class RowKind { header, loading, comment, more };
+    enum Role {
+        rowKindRole = Qt::UserRole + 1,
+        depthRole,
+        expandingRole,        // a placeholder whose replies are being fetched
+        collapsedRole,        // a comment whose replies are hidden
+        hiddenReplyCountRole  // how many rows a collapsed comment hides
+    };
+    static constexpr int commentRowOffset = 2;
+
+    PostDetailListModel(LiveListModel<CommentRowSnapshot>::MakeRow makeRow, MarkdownCache markdown,
+                        QObject* parent = nullptr);
+
+    LiveListModel<CommentRowSnapshot>& comments() { return *comments_; }
+    const LiveListModel<CommentRowSnapshot>& comments() const { return *comments_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    RowKind kind(int row) const;
+    // Null for the header and loading rows.
+    const CommentRowSnapshot* snapshot(int row) const;
+    // -1 when the element is not listed.
+    int rowOf(Graph::ObjectID element) const;
+
+    void setExpanding(Graph::ObjectID placeholder, bool expanding);
+    bool isExpanding(Graph::ObjectID placeholder) const;
+
+    // Collapsing hides a comment's replies (the rows after it that are deeper).
+    void setCollapsed(int row, bool collapsed);
+    bool isCollapsed(int row) const;
+    bool hasCollapsedRows() const { return !collapsed_.empty(); }
+    // The rows after `row` that are deeper than it.
+    int replyCount(int row) const;
+    // Rows hidden because a comment above them is collapsed.
+    std::vector<bool> hiddenByCollapse() const;
+
+    // Asks for a comment body that is still plain text to be rendered off the GUI thread; its
+    // row changes when the rendering arrives.
+    void requestBody(int row);
+
+private:
+    void forward();
+    void refreshLater(Graph::ObjectID element, int rowHint);
+
+    std::unique_ptr<LiveListModel<CommentRowSnapshot>> comments_;
+    MarkdownCache markdown_;
+    std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> expanding_;
+    std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> collapsed_;
+    std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> rendering_;
+    Basalt::DisposeBag renders_;
+};
+
+}  // namespace Tavrin

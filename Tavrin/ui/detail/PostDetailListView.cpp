@@ -1,0 +1,228 @@
+#include "Tavrin/ui/detail/PostDetailListView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QTextBrowser>
+
+#include "Tavrin/ui/detail/PostDetailListModel.h"
+#include "Tavrin/ui/detail/PostDetailRowDelegate.h"
+
+namespace Tavrin {
+
+namespace {
+using Kind = PostDetailListModel::RowKind;
+constexpr int firstCommentRow = PostDetailListModel::commentRowOffset;
+constexpr int spinnerInterval = 80;  // ms a step
+}  // namespace
+
+PostDetailListView::PostDetailListView(PostDetailListModel& model, PostDetailRowDelegate& delegate,
+                                       QWidget* parent)
+    : QListView(parent), model_(model), delegate_(delegate) {
+    setModel(&model_);
+    setItemDelegate(&delegate_);
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    // A long thread is measured a hundred rows at a time, so the first rows paint at once.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(100);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setRowHidden(1, true);
+    openLink_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    spinnerTimer_.setInterval(spinnerInterval);
+    connect(&spinnerTimer_, &QTimer::timeout, this, [this] {
+        delegate_.advanceSpinners();
+        viewport()->update();
+    });
+    makeActions();
+}
+
+void PostDetailListView::makeActions() {
+    auto add = [this](const QString& text, const QKeySequence& key, auto handler) {
+        auto* action = new QAction(text, this);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+        actions_.push_back(action);
+    };
+    add(tr("Previous Comment"), QKeySequence(Qt::Key_Up), [this] { moveToComment(-1); });
+    add(tr("Next Comment"), QKeySequence(Qt::Key_Down), [this] { moveToComment(+1); });
+    add(tr("Collapse Replies"), QKeySequence(Qt::Key_Left), [this] { setCurrentCollapsed(true); });
+    add(tr("Expand Replies"), QKeySequence(Qt::Key_Right), [this] { setCurrentCollapsed(false); });
+    add(tr("Next Top-Level Comment"), QKeySequence(Qt::Key_N), [this] { moveToTopLevel(+1); });
+    add(tr("Previous Top-Level Comment"), QKeySequence(Qt::Key_P), [this] { moveToTopLevel(-1); });
+    add(tr("Copy"), QKeySequence(QKeySequence::Copy), [this] { copyCurrent(); });
+}
+
+bool PostDetailListView::isCommentRow(int row) const {
+    return row >= firstCommentRow && row < model_.rowCount();
+}
+
+bool PostDetailListView::isShown(int row) const {
+    return isCommentRow(row) && !isRowHidden(row);
+}
+
+void PostDetailListView::moveToComment(int step) {
+    const int start = currentIndex().isValid() ? currentIndex().row() : firstCommentRow - 1;
+    // From the header or the loading row, the first comment is the next one.
+    for (int row = start + step; row >= 0 && row < model_.rowCount(); row += step) {
+        if (!isShown(row)) continue;
+        setCurrentIndex(model_.index(row));
+        scrollTo(model_.index(row));
+        return;
+    }
+    // Above the first comment lies the post.
+    if (step < 0) scrollToTop();
+}
+
+void PostDetailListView::moveToTopLevel(int step) {
+    const int start = currentIndex().isValid() ? currentIndex().row() : firstCommentRow - 1;
+    for (int row = start + step; row >= 0 && row < model_.rowCount(); row += step) {
+        if (!isShown(row) || model_.snapshot(row)->depth != 0) continue;
+        setCurrentIndex(model_.index(row));
+        scrollTo(model_.index(row), QAbstractItemView::PositionAtTop);
+        return;
+    }
+}
+
+void PostDetailListView::setCurrentCollapsed(bool collapsed) {
+    const int row = currentIndex().row();
+    if (!isCommentRow(row) || model_.kind(row) != Kind::comment) return;
+    if (collapsed && model_.replyCount(row) == 0) return;
+    model_.setCollapsed(row, collapsed);
+    applyCollapsedRows();
+}
+
+void PostDetailListView::applyCollapsedRows() {
+    const std::vector<bool> hidden = model_.hiddenByCollapse();
+    for (int row = firstCommentRow; row < int(hidden.size()); ++row) {
+        if (isRowHidden(row) != hidden[std::size_t(row)])
+            setRowHidden(row, hidden[std::size_t(row)]);
+    }
+    setRowHidden(1, !loadingRowVisible_);
+}
+
+void PostDetailListView::setLoadingRowVisible(bool visible) {
+    loadingRowVisible_ = visible;
+    setRowHidden(1, !visible);
+    updateSpinners();
+}
+
+void PostDetailListView::updateSpinners() {
+    bool expanding = false;
+    for (int row = firstCommentRow; row < model_.rowCount() && !expanding; ++row)
+        expanding =
+            model_.kind(row) == Kind::more && model_.isExpanding(model_.snapshot(row)->objectId);
+    if (loadingRowVisible_ || expanding) {
+        if (!spinnerTimer_.isActive()) spinnerTimer_.start();
+    } else {
+        spinnerTimer_.stop();
+    }
+}
+
+void PostDetailListView::copyCurrent() {
+    if (textEditor_.isValid()) {
+        if (auto* browser = qobject_cast<QTextBrowser*>(indexWidget(textEditor_))) {
+            if (browser->textCursor().hasSelection()) {
+                browser->copy();
+                return;
+            }
+        }
+    }
+    const CommentRowSnapshot* row = model_.snapshot(currentIndex().row());
+    if (!row || row->isMore) return;
+    QApplication::clipboard()->setText(row->body.plainText());
+}
+
+QString PostDetailListView::linkAt(QPoint point) const {
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || model_.kind(index.row()) != Kind::comment) return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return delegate_.linkAt(option, index, point);
+}
+
+void PostDetailListView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    const bool pointing =
+        !linkAt(point).isEmpty() || (index.isValid() && index.row() >= firstCommentRow &&
+                                     model_.kind(index.row()) == Kind::more);
+    viewport()->setCursor(pointing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QListView::mouseMoveEvent(event);
+}
+
+void PostDetailListView::mousePressEvent(QMouseEvent* event) {
+    pressedLink_ =
+        event->button() == Qt::LeftButton ? linkAt(event->position().toPoint()) : QString();
+    QListView::mousePressEvent(event);
+}
+
+void PostDetailListView::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint point = event->position().toPoint();
+    const QString link = std::exchange(pressedLink_, QString());
+    if (!link.isEmpty() && link == linkAt(point)) {
+        if (openLink_) openLink_(QUrl(link));
+        return;
+    }
+    const QModelIndex index = indexAt(point);
+    if (index.isValid() && index.row() >= firstCommentRow &&
+        model_.kind(index.row()) == Kind::more && expandRequested_) {
+        expandRequested_(index.row());
+    }
+}
+
+void PostDetailListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || index.row() < firstCommentRow ||
+        model_.kind(index.row()) != Kind::comment) {
+        QListView::mouseDoubleClickEvent(event);
+        return;
+    }
+    closeTextEditor();
+    setCurrentIndex(index);
+    openPersistentEditor(index);
+    textEditor_ = index;
+    if (QWidget* editor = indexWidget(index)) editor->setFocus(Qt::MouseFocusReason);
+}
+
+void PostDetailListView::keyPressEvent(QKeyEvent* event) {
+    const int row = currentIndex().row();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isCommentRow(row) &&
+        model_.kind(row) == Kind::more && expandRequested_) {
+        expandRequested_(row);
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void PostDetailListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QListView::currentChanged(current, previous);
+    if (textEditor_.isValid() && current != textEditor_) closeTextEditor();
+}
+
+void PostDetailListView::closeTextEditor() {
+    if (textEditor_.isValid()) closePersistentEditor(textEditor_);
+    textEditor_ = QPersistentModelIndex();
+}
+
+void PostDetailListView::changeEvent(QEvent* event) {
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        delegate_.forgetAll();
+        scheduleDelayedItemsLayout();
+    }
+}
+
+}  // namespace Tavrin

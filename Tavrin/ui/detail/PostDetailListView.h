@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QListView>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+namespace Tavrin {
+
+class PostDetailListModel;
+class PostDetailRowDelegate;
+
+// The one virtualised list of the post view. Comment rows move with Up and Down, collapse with
+// Left and expand with Right; n and p jump between top-level comments; links in a comment open
+// in the browser; a double click opens the comment's text for selecting part of it; Ctrl+C
+// copies the selection, or the whole comment.
+class PostDetailListView : public QListView {
+public:
+    PostDetailListView(PostDetailListModel& model, PostDetailRowDelegate& delegate,
+                       QWidget* parent = nullptr);
+
+    // A click on a "more replies" row (or Return on it).
+    void setExpandRequested(std::function<void(int row)> expandRequested) {
+        expandRequested_ = std::move(expandRequested);
+    }
+    // Opens addresses; QDesktopServices::openUrl unless told otherwise.
+    void setOpenLink(std::function<void(const QUrl&)> openLink) { openLink_ = std::move(openLink); }
+
+    void setLoadingRowVisible(bool visible);
+    // Hides the replies of collapsed comments and shows the others again.
+    void applyCollapsedRows();
+    // Spinners turn while a row loads.
+    void updateSpinners();
+    bool spinnersTurning() const { return spinnerTimer_.isActive(); }
+
+    // Commands, also in the view's actions (for a menu).
+    void moveToComment(int step);   // +1 down, -1 up
+    void moveToTopLevel(int step);  // +1 next, -1 previous
+    void setCurrentCollapsed(bool collapsed);
+    void copyCurrent();
+
+    QAction* previousCommentAction() const { return actions_.at(0); }
+    QAction* nextCommentAction() const { return actions_.at(1); }
+    QAction* collapseAction() const { return actions_.at(2); }
+    QAction* expandAction() const { return actions_.at(3); }
+    QAction* nextTopLevelAction() const { return actions_.at(4); }
+    QAction* previousTopLevelAction() const { return actions_.at(5); }
+    QAction* copyAction() const { return actions_.at(6); }
+
+    // The link under a point of the viewport, empty when none.
+    QString linkAt(QPoint point) const;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void makeActions();
+    bool isCommentRow(int row) const;
+    bool isShown(int row) const;
+    void closeTextEditor();
+
+    PostDetailListModel& model_;
+    PostDetailRowDelegate& delegate_;
+    std::function<void(int)> expandRequested_;
+    std::function<void(const QUrl&)> openLink_;
+    std::vector<QAction*> actions_;
+    std::vector<bool> hiddenByCollapse_;
+    QPersistentModelIndex textEditor_;
+    QString pressedLink_;
+    QTimer spinnerTimer_;
+    bool loadingRowVisible_ = false;
+};
+
+}  // namespace Tavrin

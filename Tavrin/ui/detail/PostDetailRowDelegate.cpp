@@ -1,0 +1,249 @@
+#include "Tavrin/ui/detail/PostDetailRowDelegate.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBrowser>
+
+#include "Tavrin/ui/detail/StyledTextView.h"
+
+#include <algorithm>
+
+namespace Tavrin {
+
+namespace {
+
+using Kind = PostDetailListModel::RowKind;
+
+Kind kindOf(const QModelIndex& index) {
+    return Kind(index.data(PostDetailListModel::rowKindRole).toInt());
+}
+
+int documentHeight(const QTextDocument* document) {
+    return document ? int(std::ceil(document->size().height())) : 0;
+}
+
+constexpr int loadingRowHeight = PostDetailRowDelegate::spinnerSide + 2 * 20;
+constexpr int headingBodyGap = 4;
+
+}  // namespace
+
+PostDetailRowDelegate::PostDetailRowDelegate(PostDetailListModel& model,
+                                             StyledTextDocument documents, NamedColors colors,
+                                             QObject* parent)
+    : QStyledItemDelegate(parent),
+      model_(model),
+      documents_(std::move(documents)),
+      colors_(std::move(colors)) {}
+
+PostDetailRowDelegate::Geometry PostDetailRowDelegate::geometryOf(const CommentRowSnapshot& row,
+                                                                  int width) {
+    Geometry geometry;
+    geometry.contentLeft = int(row.indentation) + ribbonWidth + margin;
+    geometry.contentWidth = std::max(40, width - geometry.contentLeft - margin);
+    return geometry;
+}
+
+StyledText PostDetailRowDelegate::headingOf(const CommentRowSnapshot& row,
+                                            const QModelIndex& index) const {
+    if (row.isMore) return row.moreText;
+    StyledText heading = row.author;
+    const TextStyle subtitleStyle =
+        row.subtitle.paragraphs().empty() || row.subtitle.paragraphs().front().runs.empty()
+            ? TextStyle()
+            : row.subtitle.paragraphs().front().runs.front().style;
+    if (row.originalPosterMarker) {
+        heading.append(StyledRun{QStringLiteral(" "), subtitleStyle, {}});
+        heading.append(*row.originalPosterMarker);
+    }
+    heading.append(StyledRun{QStringLiteral("  "), subtitleStyle, {}});
+    heading.append(row.subtitle);
+    const int hidden = index.data(PostDetailListModel::hiddenReplyCountRole).toInt();
+    if (index.data(PostDetailListModel::collapsedRole).toBool()) {
+        heading.append(StyledRun{hidden == 1
+                                     ? QStringLiteral("  [+] 1 reply hidden")
+                                     : QStringLiteral("  [+] %1 replies hidden").arg(hidden),
+                                 subtitleStyle,
+                                 {}});
+    }
+    return heading;
+}
+
+std::shared_ptr<const CommentLayout> PostDetailRowDelegate::layoutFor(
+    const CommentRowSnapshot& row, const QModelIndex& index, int width,
+    const QPalette& palette) const {
+    auto cached = cache_.layout(row.objectId, width);
+    if (cached && cached->bodyRendered == row.bodyRendered) return cached;
+    const Geometry geometry = geometryOf(row, width);
+    auto layout = std::make_shared<CommentLayout>();
+    layout->heading = documents_.make(headingOf(row, index), palette, geometry.contentWidth);
+    if (!row.isMore) layout->body = documents_.make(row.body, palette, geometry.contentWidth);
+    layout->bodyRendered = row.bodyRendered;
+    cache_.store(row.objectId, width, heightOf(*layout, row.isMore), layout);
+    return layout;
+}
+
+int PostDetailRowDelegate::heightOf(const CommentLayout& layout, bool isMore) const {
+    const int heading = documentHeight(layout.heading.get());
+    if (isMore) return std::max(heading, spinnerSide) + 2 * margin;
+    return margin + heading + headingBodyGap + documentHeight(layout.body.get()) + margin;
+}
+
+bool PostDetailRowDelegate::remeasure(int row, int width, const QPalette& palette) {
+    const CommentRowSnapshot* shown = model_.snapshot(row);
+    if (!shown) return false;
+    const auto before = cache_.height(shown->objectId, width);
+    cache_.forget(shown->objectId);
+    if (!before) return true;
+    auto layout = layoutFor(*shown, model_.index(row), width, palette);
+    return heightOf(*layout, shown->isMore) != *before;
+}
+
+QSize PostDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    const int width = option.rect.width() > 0 ? option.rect.width() : 400;
+    switch (kindOf(index)) {
+        case Kind::header:
+            return {width, headerHeight_ ? headerHeight_(width) : 0};
+        case Kind::loading:
+            return {width, loadingRowHeight};
+        case Kind::comment:
+        case Kind::more:
+            break;
+    }
+    const CommentRowSnapshot* row = model_.snapshot(index.row());
+    if (!row) return {width, 0};
+    if (auto height = cache_.height(row->objectId, width)) return {width, *height};
+    auto layout = layoutFor(*row, index, width, option.palette);
+    return {width, heightOf(*layout, row->isMore)};
+}
+
+void PostDetailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    const Kind kind = kindOf(index);
+    const QRect rect = option.rect;
+    const QPalette& palette = option.palette;
+    if (kind == Kind::header) return;
+    if (kind == Kind::loading) {
+        paintSpinner(painter,
+                     QRectF(rect.center().x() - spinnerSide / 2.0, rect.top() + 20, spinnerSide,
+                            spinnerSide),
+                     palette.color(QPalette::WindowText));
+        return;
+    }
+    const CommentRowSnapshot* row = model_.snapshot(index.row());
+    if (!row) return;
+    if (!row->isMore && !row->bodyRendered) model_.requestBody(index.row());
+
+    painter->save();
+    if (option.state & QStyle::State_Selected) {
+        QColor highlight = palette.color(QPalette::Highlight);
+        highlight.setAlphaF(0.12f);
+        painter->fillRect(rect, highlight);
+    }
+    const Geometry geometry = geometryOf(*row, rect.width());
+    painter->fillRect(
+        QRect(rect.left() + int(row->indentation), rect.top(), ribbonWidth, rect.height()),
+        colors_.color(row->ribbonColor, palette));
+    QColor separator = palette.color(QPalette::WindowText);
+    separator.setAlphaF(0.12f);
+    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), separator);
+
+    auto layout = layoutFor(*row, index, rect.width(), palette);
+    const bool expanding = index.data(PostDetailListModel::expandingRole).toBool();
+    const QPoint origin(rect.left() + geometry.contentLeft, rect.top() + margin);
+    if (row->isMore) {
+        const int textHeight = documentHeight(layout->heading.get());
+        const int lineHeight = std::max(textHeight, spinnerSide);
+        painter->save();
+        painter->translate(origin.x(), origin.y() + (lineHeight - textHeight) / 2);
+        // A button that cannot be pressed again while its replies load.
+        if (expanding) painter->setOpacity(0.5);
+        layout->heading->drawContents(painter);
+        painter->restore();
+        if (expanding) {
+            const qreal textWidth = layout->heading->idealWidth();
+            paintSpinner(
+                painter,
+                QRectF(origin.x() + textWidth + margin,
+                       origin.y() + (lineHeight - spinnerSide) / 2.0, spinnerSide, spinnerSide),
+                palette.color(QPalette::WindowText));
+        }
+        painter->restore();
+        return;
+    }
+    painter->translate(origin);
+    layout->heading->drawContents(painter);
+    painter->translate(0, documentHeight(layout->heading.get()) + headingBodyGap);
+    layout->body->drawContents(painter);
+    painter->restore();
+}
+
+void PostDetailRowDelegate::paintSpinner(QPainter* painter, QRectF rect, QColor color) const {
+    constexpr int spokes = 12;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(rect.width(), rect.height());
+    painter->translate(rect.center());
+    QPen pen(color, std::max<qreal>(1.5, side / 10), Qt::SolidLine, Qt::RoundCap);
+    for (int i = 0; i < spokes; ++i) {
+        const int age = ((spinnerStep_ - i) % spokes + spokes) % spokes;
+        color.setAlphaF(float(1.0 - 0.75 * age / (spokes - 1)));
+        pen.setColor(color);
+        painter->setPen(pen);
+        painter->save();
+        painter->rotate(360.0 * i / spokes);
+        painter->drawLine(QPointF(0, -side * 0.25), QPointF(0, -side * 0.45));
+        painter->restore();
+    }
+    painter->restore();
+}
+
+QRect PostDetailRowDelegate::bodyRect(const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    const CommentRowSnapshot* row = model_.snapshot(index.row());
+    if (!row || row->isMore) return {};
+    const QRect rect = option.rect;
+    auto layout = layoutFor(*row, index, rect.width(), option.palette);
+    const Geometry geometry = geometryOf(*row, rect.width());
+    const int top = rect.top() + margin + documentHeight(layout->heading.get()) + headingBodyGap;
+    return QRect(rect.left() + geometry.contentLeft, top, geometry.contentWidth,
+                 documentHeight(layout->body.get()));
+}
+
+QString PostDetailRowDelegate::linkAt(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                      QPoint point) const {
+    const CommentRowSnapshot* row = model_.snapshot(index.row());
+    if (!row || row->isMore) return {};
+    const QRect body = bodyRect(option, index);
+    if (!body.contains(point)) return {};
+    auto layout = layoutFor(*row, index, option.rect.width(), option.palette);
+    return layout->body->documentLayout()->anchorAt(QPointF(point - body.topLeft()));
+}
+
+QWidget* PostDetailRowDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                             const QModelIndex& index) const {
+    if (kindOf(index) != Kind::comment) return nullptr;
+    auto* browser = new QTextBrowser(parent);
+    browser->setFrameShape(QFrame::NoFrame);
+    browser->setOpenExternalLinks(true);
+    browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StyledTextView::makeTransparent(*browser);
+    return browser;
+}
+
+void PostDetailRowDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* browser = qobject_cast<QTextBrowser*>(editor);
+    const CommentRowSnapshot* row = model_.snapshot(index.row());
+    if (!browser || !row) return;
+    documents_.fill(*browser->document(), row->body, browser->palette());
+}
+
+void PostDetailRowDelegate::updateEditorGeometry(QWidget* editor,
+                                                 const QStyleOptionViewItem& option,
+                                                 const QModelIndex& index) const {
+    // The header is the row's own widget; a comment's text browser lies over its body.
+    editor->setGeometry(kindOf(index) == Kind::header ? option.rect : bodyRect(option, index));
+}
+
+}  // namespace Tavrin

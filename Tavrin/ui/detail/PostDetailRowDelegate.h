@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <functional>
+
+#include "Tavrin/ui/detail/CommentLayoutCache.h"
+#include "Tavrin/ui/detail/PostDetailListModel.h"
+#include "Tavrin/ui/detail/StyledTextDocument.h"
+
+namespace Tavrin {
+
+// Paints the rows of the post view from their snapshots: comments (ribbon at the depth's
+// indentation, author, marker, subtitle, Markdown body, separator), "more replies" rows with
+// their spinner while expanding, and the loading row's spinner. Row 0 is the header widget's;
+// this only sizes it. Layouts are cached by (element, width).
+class PostDetailRowDelegate : public QStyledItemDelegate {
+public:
+    static constexpr int margin = 8;
+    static constexpr int ribbonWidth = 2;
+    static constexpr int spinnerSide = 20;
+
+    PostDetailRowDelegate(PostDetailListModel& model, StyledTextDocument documents,
+                          NamedColors colors, QObject* parent = nullptr);
+
+    // The header row's height for a width.
+    void setHeaderHeight(std::function<int(int width)> headerHeight) {
+        headerHeight_ = std::move(headerHeight);
+    }
+    // Spinners turn one step for each call.
+    void advanceSpinners() { ++spinnerStep_; }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+    // A read-only text browser over the comment's body, for selecting part of it.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
+    // The link address under a point of a row (view coordinates), empty when none.
+    QString linkAt(const QStyleOptionViewItem& option, const QModelIndex& index,
+                   QPoint point) const;
+    // Where a comment's body lies within its row.
+    QRect bodyRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    void forget(Graph::ObjectID element) { cache_.forget(element); }
+    // Lays a changed row out again at the width; whether its height changed.
+    bool remeasure(int row, int width, const QPalette& palette);
+    void forgetAll() { cache_.clear(); }
+    const CommentLayoutCache& cache() const { return cache_; }
+
+private:
+    struct Geometry {
+        int contentLeft = 0;
+        int contentWidth = 0;
+    };
+    static Geometry geometryOf(const CommentRowSnapshot& row, int width);
+    std::shared_ptr<const CommentLayout> layoutFor(const CommentRowSnapshot& row,
+                                                   const QModelIndex& index, int width,
+                                                   const QPalette& palette) const;
+    int heightOf(const CommentLayout& layout, bool isMore) const;
+    StyledText headingOf(const CommentRowSnapshot& row, const QModelIndex& index) const;
+    void paintSpinner(QPainter* painter, QRectF rect, QColor color) const;
+
+    PostDetailListModel& model_;
+    StyledTextDocument documents_;
+    NamedColors colors_;
+    std::function<int(int)> headerHeight_;
+    int spinnerStep_ = 0;
+    mutable CommentLayoutCache cache_;
+};
+
+}  // namespace Tavrin

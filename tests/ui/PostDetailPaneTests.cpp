@@ -1,0 +1,200 @@
+#include <QLabel>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+#include <QToolBar>
+
+#include "DetailTesting.h"
+#include "Tavrin/presentation/PostDetailOrEmptyViewModel.h"
+#include "Tavrin/ui/detail/PostDetailListView.h"
+#include "Tavrin/ui/detail/PostDetailOrEmptyViewController.h"
+#include "Tavrin/ui/detail/PostDetailPlaceholderViews.h"
+#include "Tavrin/ui/detail/PostDetailWindowController.h"
+#include "Tavrin/ui/support/ApplicationCommands.h"
+#include "Tavrin/ui/support/ProgressIndicatorView.h"
+#include "UiTesting.h"
+
+using namespace Tavrin;
+using namespace DetailTesting;
+using TestSupport::Reply;
+using TestSupport::waitUntil;
+
+namespace {
+
+class DetailPane : public DetailTest {
+protected:
+    DetailPane() {
+        pane.resize(600, 300);
+        pane.show();
+    }
+
+    PostDetailOrEmptyViewModel model;
+    PostDetailOrEmptyViewController pane{model, services};
+};
+
+TEST_F(DetailPane, StartsEmpty) {
+    ASSERT_TRUE(pane.emptyView());
+    EXPECT_EQ(pane.postView(), nullptr);
+    EXPECT_EQ(pane.loadingView(), nullptr);
+    EXPECT_EQ(pane.emptyView()->textField()->text(), "No posts selected");
+    const QFont font = pane.emptyView()->textField()->font();
+    EXPECT_EQ(font.pointSizeF(), QApplication::font().pointSizeF() + 15);
+    EXPECT_EQ(font.weight(), QFont::Light);
+}
+
+TEST_F(DetailPane, ShowsAPostAndKeepsThePostViewForTheNext) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    auto first = post("t3_45xjdr", "First");
+    model.inputs().displayPost(first);
+    PostDetailViewController* view = pane.postView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(pane.emptyView(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->model().rowCount() == 12; }, 10s));
+    QScrollBar* bar = view->listView()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << "the pane is short";
+    bar->setValue(bar->maximum());
+
+    auto second = post("t3_45xjdr", "Second");
+    model.inputs().displayPost(second);
+    EXPECT_EQ(pane.postView(), view) << "the post view is reused";
+    EXPECT_EQ(view->post().objectID(), second.objectID());
+    EXPECT_EQ(bar->value(), 0) << "and scrolled to the top";
+
+    model.inputs().displayEmpty();
+    EXPECT_EQ(pane.postView(), nullptr);
+    EXPECT_TRUE(pane.emptyView());
+}
+
+TEST_F(DetailPane, LoadsAPostByIdentifierAndThenShowsIt) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    model.inputs().startLoadingPost("45xjdr");
+    ASSERT_TRUE(pane.loadingView());
+    EXPECT_EQ(pane.postView(), nullptr);
+    EXPECT_EQ(pane.emptyView(), nullptr);
+    EXPECT_TRUE(pane.loadingView()->loadingIndicator()->isAnimating());
+    ASSERT_TRUE(waitUntil([&] { return pane.postView() != nullptr; }, 10s));
+    EXPECT_EQ(pane.postView()->post().id().rawValue(), "t3_45xjdr");
+    EXPECT_EQ(pane.loadingView(), nullptr);
+    // The standalone post came with its rows: shown without a second request.
+    EXPECT_EQ(pane.postView()->model().rowCount(), 12);
+    EXPECT_FALSE(pane.postView()->isLoadingRowVisible());
+    EXPECT_EQ(service.requests("/comments/45xjdr").size(), 1u);
+}
+
+TEST_F(DetailPane, AFailedLoadPrintsAndStaysLoading) {
+    service.on("/comments/gone", Reply::json(404, R"({"message": "Not Found", "error": 404})"));
+    testing::internal::CaptureStdout();
+    model.inputs().startLoadingPost("gone");
+    ASSERT_TRUE(waitUntil([&] { return !service.requests("/comments/gone").empty(); }, 10s));
+    TestSupport::spin(300ms);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Failed to fetch post: ", 0), 0u) << printed;
+    ASSERT_TRUE(pane.loadingView());
+    EXPECT_EQ(pane.postView(), nullptr);
+}
+
+struct NoCommands : ApplicationCommands {
+    void newWindow() override {}
+    void showAbout() override {}
+    void checkForUpdates() override {}
+    void showPreferences() override {}
+    void signOut() override {}
+    void quit() override {}
+};
+
+// Settings of a name of their own: test programs run side by side.
+struct OwnSettings {
+    QString before = QCoreApplication::applicationName();
+    OwnSettings() {
+        QCoreApplication::setApplicationName(
+            QString("ui_tests-%1")
+                .arg(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        QSettings().clear();
+    }
+    ~OwnSettings() {
+        QSettings().clear();
+        QCoreApplication::setApplicationName(before);
+    }
+};
+
+class PostWindow : public DetailTest {
+protected:
+    OwnSettings settings;
+
+    std::vector<QString> shownItems(const PostDetailWindowController& controller) {
+        std::vector<QString> items;
+        for (QAction* action : controller.toolbar()->actions()) {
+            if (action->isSeparator())
+                items.push_back("separator");
+            else if (auto* widget = controller.toolbar()->widgetForAction(action);
+                     widget && action->text().isEmpty())
+                items.push_back(widget->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding
+                                    ? "flexible-space"
+                                    : "space");
+            else
+                items.push_back(action->text());
+        }
+        return items;
+    }
+
+    UiTesting::Registry registry;
+    NoCommands commands;
+};
+
+TEST_F(PostWindow, TitledWithThePostAndItsDefaultToolbar) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    auto controller = PostDetailWindowController::create(
+        registry, commands, post("t3_45xjdr", "A window's post"), services);
+    EXPECT_EQ(controller->window()->windowTitle(), "A window's post");
+    EXPECT_EQ(shownItems(*controller), (std::vector<QString>{"Upvote", "Downvote", "flexible-space",
+                                                             "Save", "Share", "Open in Browser"}));
+    EXPECT_FALSE(controller->action("share")->isEnabled());
+    EXPECT_FALSE(controller->action("save")->isEnabled());
+    EXPECT_TRUE(controller->action("open-in-browser")->isEnabled());
+    EXPECT_FALSE(controller->action("vote-up")->icon().isNull());
+    ASSERT_TRUE(controller->postDetailViewController());
+    EXPECT_EQ(controller->postDetailViewController()->webUrl().path(),
+              "/r/test/comments/45xjdr/a_post/");
+}
+
+TEST_F(PostWindow, TheToolbarsItemsAreKeptForTheNextWindow) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    auto p = post();
+    {
+        auto first = PostDetailWindowController::create(registry, commands, p, services);
+        first->setToolbarItems(
+            {"open-in-browser", "separator", "voting-group", "open-in-browser", "no-such-item"});
+        first->close();
+    }
+    EXPECT_EQ(QSettings().value("PostDetailToolbar").toStringList(),
+              (QStringList{"open-in-browser", "separator", "voting-group"}));
+    auto second = PostDetailWindowController::create(registry, commands, p, services);
+    EXPECT_EQ(shownItems(*second),
+              (std::vector<QString>{"Open in Browser", "separator", "Upvote", "Downvote"}));
+}
+
+TEST(ToolbarConfigurationTest, DamagedSettingsFallBackToTheDefaults) {
+    OwnSettings own;
+    const ToolbarConfiguration configuration = ToolbarConfiguration::postDetailToolbar();
+    const QStringList defaults{"voting-group", "flexible-space", "save", "share",
+                               "open-in-browser"};
+    QSettings settings;
+    const std::vector<std::pair<QVariant, QStringList>> cases{
+        {QVariant(), defaults},
+        {QVariant(QStringList{"nonsense", "vote-up"}), defaults},
+        {QVariant(42), defaults},
+        {QVariant(QStringList{"space", "space", "save", "save"}),
+         QStringList{"space", "space", "save"}},
+    };
+    for (const auto& [saved, expected] : cases) {
+        if (saved.isValid())
+            settings.setValue("PostDetailToolbar", saved);
+        else
+            settings.remove("PostDetailToolbar");
+        EXPECT_EQ(configuration.load(settings), expected) << saved.toString().toStdString();
+    }
+    settings.remove("PostDetailToolbar");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QTest>
+
+#include "DetailTesting.h"
+#include "Tavrin/ui/detail/PostDetailListView.h"
+
+using namespace Tavrin;
+using namespace DetailTesting;
+using TestSupport::Reply;
+using TestSupport::waitUntil;
+
+namespace {
+
+QPalette darkPalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
+    palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
+    palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
+    palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x88, 0x88, 0x8c));
+    return palette;
+}
+
+const char* const selfText =
+    "Numbers from the last run, before and after the change:\n\n"
+    "| Case | Before | After |\n|---|---:|---:|\n| cold start | 412 ms | 188 ms |\n"
+    "| warm start | 96 ms | 41 ms |\n| scroll frame | 11.2 ms | 4.9 ms |\n\n"
+    "The loop that mattered:\n\n```\nfor (auto& row : rows)\n    row.layout = "
+    "cache.find(row.id);\n```\n\n"
+    "> Measured on the same machine, *three* runs each.\n\n- fewer allocations\n- no relayout\n";
+
+class PostDetailScreenshots : public DetailTest {
+protected:
+    // A self post with a table and code, and a thread nesting twelve levels deep.
+    void serve() {
+        std::string chain;
+        for (int depth = 12; depth >= 1; --depth) {
+            const std::string id = "d" + std::to_string(depth);
+            const std::string parent = depth == 1 ? "t1_top" : "t1_d" + std::to_string(depth - 1);
+            std::vector<std::string> replies;
+            if (!chain.empty()) replies.push_back(chain);
+            if (depth == 3) replies.push_back(CommentJson::more("m3", 4, 7, {"x1", "x2", "x3"}));
+            chain = json.comment(id, depth, parent, replies,
+                                 depth % 3 == 0 ? "A reply with a [link](https://example.com/a) "
+                                                  "and `some code`, one level deeper."
+                                                : "Agreed, and one level deeper still.");
+        }
+        const std::string top = json.comment(
+            "top", 0, "t3_45xjdr", {chain},
+            "This is the **top** comment.\n\n1. first point\n2. second point\n\n> a quote of the "
+            "post");
+        const std::string second =
+            json.comment("second", 0, "t3_45xjdr", {}, "Another top-level comment.");
+        service.on("/comments/45xjdr", Reply::json(200, json.comments({top, second})));
+    }
+
+    void shoot(QWidget& widget, const QString& name) {
+        const QString folder = qEnvironmentVariable("TAVRIN_SHOTS_DIR");
+        QImage image = widget.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        if (folder.isEmpty()) return;
+        QDir().mkpath(folder);
+        image.save(QDir(folder).filePath(name + ".png"));
+    }
+};
+
+TEST_F(PostDetailScreenshots, ASelfPostWithATableAndCodeAndADeepThread) {
+    serve();
+    const QPalette original = QApplication::palette();
+    auto p = post("t3_45xjdr", "Startup got twice as fast: what changed");
+    p.setSelftext(selfText);
+    p.setAuthorName("measurer");
+    p.setNumberOfUpvotes(1234);
+    p.setNumberOfComments(15);
+    store->save();
+    for (const auto& [scheme, palette] :
+         {std::pair{QString("light"), original}, std::pair{QString("dark"), darkPalette()}}) {
+        QApplication::setPalette(palette);
+        QMainWindow window;
+        auto* controller = postView(p).release();
+        window.setCentralWidget(controller);
+        window.resize(760, 1000);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto& model = controller->model();
+        ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 15; }, 10s)) << model.rowCount();
+        // Bodies render off the GUI thread once painted.
+        auto* list = controller->listView();
+        auto visibleRendered = [&] {
+            list->viewport()->repaint();
+            for (int row = 2; row < model.rowCount(); ++row) {
+                const auto* shown = model.snapshot(row);
+                const bool visible =
+                    list->visualRect(model.index(row)).intersects(list->viewport()->rect());
+                if (visible && !shown->isMore && !shown->bodyRendered) return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(waitUntil(visibleRendered, 10s));
+        TestSupport::spin(100ms);
+        shoot(window, "detail-self-post-" + scheme);
+        controller->listView()->scrollTo(model.index(10), QAbstractItemView::PositionAtTop);
+        ASSERT_TRUE(waitUntil(visibleRendered, 10s));
+        TestSupport::spin(100ms);
+        shoot(window, "detail-deep-thread-" + scheme);
+    }
+    QApplication::setPalette(original);
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "DetailTesting.h"
+#include "Tavrin/presentation/NamedColors.h"
+#include "Tavrin/ui/detail/PostDetailHeaderView.h"
+#include "Tavrin/ui/detail/PostDetailListView.h"
+#include "Tavrin/ui/detail/PostDetailRowDelegate.h"
+#include "Tavrin/ui/detail/StyledTextView.h"
+#include "Tavrin/ui/support/VoteButton.h"
+
+using namespace Tavrin;
+using namespace DetailTesting;
+using TestSupport::Reply;
+using TestSupport::waitUntil;
+using Kind = PostDetailListModel::RowKind;
+
+namespace {
+
+class PostView : public DetailTest {};
+
+TEST_F(PostView, CommentsLoadAndAPlaceholderExpandsWhileTheModelIsChecked) {
+    const auto children = ids("k", 25);
+    serveTenRowsWithPlaceholder(children);
+    auto p = post();
+    auto controller = postView(p);
+    auto& model = controller->model();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_TRUE(controller->isLoadingRowVisible()) << "no comments stored: they are fetched";
+    EXPECT_FALSE(controller->listView()->isRowHidden(1));
+
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 12; }, 10s)) << model.rowCount();
+    ASSERT_TRUE(waitUntil([&] { return !controller->isLoadingRowVisible(); }));
+    EXPECT_TRUE(controller->listView()->isRowHidden(1));
+    EXPECT_EQ(model.kind(0), Kind::header);
+    EXPECT_EQ(model.kind(1), Kind::loading);
+    EXPECT_EQ(shown(model, 2), "t1_c0");
+    EXPECT_EQ(model.kind(6), Kind::more);
+    std::vector<Graph::ObjectID> after;
+    for (int row = 7; row < 12; ++row) after.push_back(model.snapshot(row)->objectId);
+
+    std::vector<std::string> fetched;
+    for (int i = 0; i < 20; ++i) fetched.push_back(json.comment(children[i], 1, "t1_c3"));
+    service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren(fetched)));
+    controller->expand(6);
+    EXPECT_TRUE(model.data(model.index(6), PostDetailListModel::expandingRole).toBool());
+    EXPECT_TRUE(controller->listView()->spinnersTurning());
+
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 30; }, 10s)) << model.rowCount();
+    // Rows 5-9 of the tree are now 25-29: two rows further down in the view.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(model.rowOf(after[std::size_t(i)]), 27 + i);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(shown(model, 6 + i), "t1_k" + std::to_string(i));
+    ASSERT_EQ(model.kind(26), Kind::more);
+    EXPECT_EQ(model.snapshot(26)->moreText.plainText(), "5 more replies");
+    EXPECT_FALSE(model.data(model.index(26), PostDetailListModel::expandingRole).toBool());
+    EXPECT_FALSE(controller->listView()->spinnersTurning());
+    EXPECT_EQ(service.requests("/comments/45xjdr").size(), 1u);
+}
+
+TEST_F(PostView, AFailedExpansionStopsTheSpinnerAndKeepsTheRow) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    auto p = post();
+    auto controller = postView(p);
+    auto& model = controller->model();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 12; }, 10s));
+    service.on("/api/morechildren", Reply::json(500, R"({"message": "Internal Server Error"})"));
+
+    controller->expand(6);
+    EXPECT_TRUE(model.data(model.index(6), PostDetailListModel::expandingRole).toBool());
+    controller->expand(6);  // pressed again while loading: nothing more
+    ASSERT_TRUE(waitUntil(
+        [&] { return !model.data(model.index(6), PostDetailListModel::expandingRole).toBool(); },
+        10s));
+    EXPECT_EQ(service.requests("/api/morechildren").size(), 1u);
+    EXPECT_FALSE(controller->listView()->spinnersTurning());
+    EXPECT_EQ(model.rowCount(), 12);
+    EXPECT_EQ(model.kind(6), Kind::more);
+
+    // And it can be pressed again.
+    service.on("/api/morechildren",
+               Reply::json(200, CommentJson::moreChildren({json.comment("k0", 1, "t1_c3")})));
+    controller->expand(6);
+    EXPECT_TRUE(waitUntil([&] { return shown(model, 6) == "t1_k0"; }, 10s));
+}
+
+TEST_F(PostView, StoredCommentsShowAtOnceWithoutARequest) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    auto p = post();
+    {
+        auto first = postView(p);
+        ASSERT_TRUE(waitUntil([&] { return first->model().rowCount() == 12; }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return !first->isLoadingRowVisible(); }));
+    }
+    service.clearRequests();
+    auto again = postView(p);
+    EXPECT_EQ(again->model().rowCount(), 12);
+    EXPECT_FALSE(again->isLoadingRowVisible());
+    EXPECT_TRUE(again->listView()->isRowHidden(1));
+    TestSupport::spin(100ms);
+    EXPECT_TRUE(service.requests("/comments/45xjdr").empty());
+}
+
+TEST_F(PostView, AFailedCommentFetchHidesTheLoadingRowAndLogs) {
+    service.on("/comments/45xjdr", Reply::json(500, R"({"message": "Internal Server Error"})"));
+    auto p = post();
+    auto controller = postView(p);
+    ASSERT_TRUE(waitUntil([&] { return !controller->isLoadingRowVisible(); }, 10s));
+    EXPECT_EQ(controller->model().rowCount(), 2);
+    bool logged = false;
+    for (const auto& line : capture.lines())
+        logged |= line.message.rfind("Failed to fetch comments for link t3_45xjdr: ", 0) == 0;
+    EXPECT_TRUE(logged);
+}
+
+// The texts of the header and of a comment opened for selecting are drawn in the scheme of
+// the window they are in, not in the other one.
+TEST_F(PostView, TextsTakeTheColoursOfTheWindowsScheme) {
+    service.on("/comments/45xjdr",
+               Reply::json(200, json.comments({json.comment("a", 0, "t3_45xjdr")})));
+    auto p = post("t3_45xjdr", "A title");
+    QMainWindow window;
+    auto* controller = postView(p).release();
+    window.setCentralWidget(controller);
+    window.resize(600, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitUntil([&] { return controller->model().rowCount() == 3; }, 10s));
+    const NamedColors colors = NamedColors::fromResources();
+    const ColorScheme scheme = colorSchemeOf(window.palette());
+    auto firstColor = [](QTextDocument* document) {
+        QTextCursor cursor(document);
+        cursor.movePosition(QTextCursor::NextCharacter);
+        return cursor.charFormat().foreground().color();
+    };
+    auto* title = controller->header()->titleView();
+    ASSERT_EQ(title->toPlainText(), "A title");
+    EXPECT_EQ(firstColor(title->document()), colors.color(ColorRole::controlText, scheme));
+
+    auto* list = controller->listView();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualRect(controller->model().index(2)).center());
+    auto* editor = qobject_cast<QTextBrowser*>(list->indexWidget(controller->model().index(2)));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(firstColor(editor->document()), colors.color(ColorRole::controlText, scheme));
+}
+
+TEST_F(PostView, TheHeadersVoteButtonVotes) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    service.on("/api/vote", Reply::json(200, "{}"));
+    auto controller = postView(post());
+    auto* up = controller->header()->upvoteButton();
+    ASSERT_TRUE(up);
+    EXPECT_FALSE(up->isActive());
+    up->click();
+    ASSERT_TRUE(waitUntil([&] { return !service.requests("/api/vote").empty(); }, 10s));
+    const auto vote = service.requests("/api/vote").front();
+    EXPECT_TRUE(vote.body.contains("dir=1") || vote.query.queryItemValue("dir") == "1")
+        << vote.body.toStdString();
+    const auto shownPost = controller->post();
+    EXPECT_TRUE(
+        waitUntil([&] { return shownPost.voteStatus() == RedditPost::VoteStatus::up; }, 10s));
+    EXPECT_FALSE(controller->header()->downvoteButton()->isActive());
+}
+
+// A: A1 (A1a), A2; B; C (C1).
+class CommentKeys : public DetailTest {
+protected:
+    void SetUp() override {
+        const std::string a1 = json.comment("a1", 1, "t1_a", {json.comment("a1a", 2, "t1_a1")});
+        const std::string a =
+            json.comment("a", 0, "t3_45xjdr", {a1, json.comment("a2", 1, "t1_a")});
+        const std::string c = json.comment("c", 0, "t3_45xjdr", {json.comment("c1", 1, "t1_c")});
+        service.on("/comments/45xjdr",
+                   Reply::json(200, json.comments({a, json.comment("b", 0, "t3_45xjdr"), c})));
+        controller = postView(post());
+        window.setCentralWidget(controller.get());
+        controller->setParent(&window);
+        window.resize(600, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(waitUntil([&] { return controller->model().rowCount() == 2 + 7; }, 10s));
+        list()->setFocus();
+        ASSERT_TRUE(list()->hasFocus());
+    }
+    void TearDown() override { controller.release(); }
+
+    PostDetailListView* list() { return controller->listView(); }
+    std::string current() { return shown(controller->model(), list()->currentIndex().row()); }
+    void press(Qt::Key key) { QTest::keyClick(list(), key); }
+
+    QMainWindow window;
+    std::unique_ptr<PostDetailViewController> controller;
+};
+
+TEST_F(CommentKeys, UpAndDownMoveBetweenCommentsSkippingCollapsedReplies) {
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), "t1_a");
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), "t1_a1");
+    press(Qt::Key_Up);
+    EXPECT_EQ(current(), "t1_a");
+
+    press(Qt::Key_Left);
+    auto& model = controller->model();
+    EXPECT_TRUE(model.isCollapsed(2));
+    EXPECT_EQ(model.data(model.index(2), PostDetailListModel::hiddenReplyCountRole).toInt(), 3);
+    for (int row = 3; row <= 5; ++row) EXPECT_TRUE(list()->isRowHidden(row)) << row;
+    EXPECT_FALSE(list()->isRowHidden(6));
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), "t1_b") << "the hidden replies are skipped";
+    press(Qt::Key_Up);
+    EXPECT_EQ(current(), "t1_a");
+
+    press(Qt::Key_Right);
+    EXPECT_FALSE(model.isCollapsed(2));
+    for (int row = 3; row <= 5; ++row) EXPECT_FALSE(list()->isRowHidden(row)) << row;
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), "t1_a1");
+}
+
+TEST_F(CommentKeys, NAndPJumpBetweenTopLevelComments) {
+    press(Qt::Key_N);
+    EXPECT_EQ(current(), "t1_a");
+    press(Qt::Key_N);
+    EXPECT_EQ(current(), "t1_b");
+    press(Qt::Key_N);
+    EXPECT_EQ(current(), "t1_c");
+    press(Qt::Key_N);
+    EXPECT_EQ(current(), "t1_c") << "no top-level comment after the last";
+    press(Qt::Key_P);
+    EXPECT_EQ(current(), "t1_b");
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), "t1_c1");
+    press(Qt::Key_P);
+    EXPECT_EQ(current(), "t1_c") << "from a reply, its own top-level comment is the previous one";
+}
+
+TEST_F(CommentKeys, CollapsingIsOnlyShownNeverStored) {
+    press(Qt::Key_N);
+    press(Qt::Key_Left);
+    ASSERT_TRUE(controller->model().isCollapsed(2));
+    // Another view of the same post shows every row.
+    auto other = postView(controller->post());
+    EXPECT_EQ(other->model().rowCount(), 9);
+    for (int row = 2; row < 9; ++row) EXPECT_FALSE(other->listView()->isRowHidden(row));
+    EXPECT_FALSE(other->model().hasCollapsedRows());
+}
+
+TEST_F(CommentKeys, LeftOnACommentWithoutRepliesChangesNothing) {
+    press(Qt::Key_N);
+    press(Qt::Key_N);
+    ASSERT_EQ(current(), "t1_b");
+    press(Qt::Key_Left);
+    EXPECT_FALSE(controller->model().isCollapsed(6));
+}
+
+TEST_F(CommentKeys, CopyTakesTheCurrentCommentsText) {
+    press(Qt::Key_N);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
+    const auto* row = controller->model().snapshot(2);
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->body.plainText().isEmpty());
+    EXPECT_EQ(QApplication::clipboard()->text(), row->body.plainText());
+}
+
+TEST_F(CommentKeys, EveryCommandIsAnActionOfTheView) {
+    const std::vector<std::pair<QAction*, QKeySequence>> expected{
+        {list()->previousCommentAction(), QKeySequence(Qt::Key_Up)},
+        {list()->nextCommentAction(), QKeySequence(Qt::Key_Down)},
+        {list()->collapseAction(), QKeySequence(Qt::Key_Left)},
+        {list()->expandAction(), QKeySequence(Qt::Key_Right)},
+        {list()->nextTopLevelAction(), QKeySequence(Qt::Key_N)},
+        {list()->previousTopLevelAction(), QKeySequence(Qt::Key_P)},
+    };
+    for (const auto& [action, key] : expected) {
+        EXPECT_TRUE(list()->actions().contains(action)) << action->text().toStdString();
+        EXPECT_EQ(action->shortcut(), key);
+        EXPECT_EQ(action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    }
+}
+
+// Receives the addresses QDesktopServices would give the browser.
+class OpenedLinks : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST_F(PostView, AClickOnALinkInACommentOpensIt) {
+    const std::string body = "Read [the guide](http://guide.example.test/start) first.";
+    service.on("/comments/45xjdr",
+               Reply::json(200, json.comments({json.comment("a", 0, "t3_45xjdr", {}, body)})));
+    OpenedLinks links;
+    QDesktopServices::setUrlHandler("http", &links, "open");
+    QMainWindow window;
+    auto controller = postView(post()).release();
+    window.setCentralWidget(controller);
+    window.resize(600, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto& model = controller->model();
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 3; }, 10s));
+    auto* list = controller->listView();
+    // The body renders off the GUI thread once the row is painted.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            list->viewport()->update();
+            return model.snapshot(2)->bodyRendered;
+        },
+        10s));
+    TestSupport::spin(50ms);
+
+    const QRect row = list->visualRect(model.index(2));
+    QPoint onLink;
+    for (int y = row.top(); y <= row.bottom() && onLink.isNull(); y += 2)
+        for (int x = row.left(); x <= row.right() && onLink.isNull(); x += 2)
+            if (!list->linkAt({x, y}).isEmpty()) onLink = {x, y};
+    ASSERT_FALSE(onLink.isNull()) << "no link drawn in the row";
+    QTest::mouseMove(list->viewport(), onLink);
+    EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onLink);
+    QDesktopServices::unsetUrlHandler("http");
+    ASSERT_EQ(links.opened.size(), 1u);
+    EXPECT_EQ(links.opened[0], QUrl("http://guide.example.test/start"));
+}
+
+TEST_F(PostView, ADoubleClickOpensTheCommentsTextForSelecting) {
+    service.on("/comments/45xjdr",
+               Reply::json(200, json.comments({json.comment("a", 0, "t3_45xjdr")})));
+    QMainWindow window;
+    auto controller = postView(post()).release();
+    window.setCentralWidget(controller);
+    window.resize(600, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto& model = controller->model();
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 3; }, 10s));
+    auto* list = controller->listView();
+    const QPoint inRow = list->visualRect(model.index(2)).center();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, inRow);
+    auto* editor = qobject_cast<QTextBrowser*>(list->indexWidget(model.index(2)));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_EQ(editor->toPlainText(), model.snapshot(2)->body.plainText());
+    editor->selectAll();
+    QApplication::clipboard()->clear();
+    list->copyAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), editor->textCursor().selectedText());
+    // Another row closes it.
+    list->setCurrentIndex(model.index(0));
+    EXPECT_EQ(list->indexWidget(model.index(2)), nullptr);
+}
+
+}  // namespace
+
+#include "PostDetailViewTests.moc"
