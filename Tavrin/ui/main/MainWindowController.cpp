@@ -20,6 +20,7 @@
 #include "Tavrin/ui/search/SearchHintWindowController.h"
 #include "Tavrin/ui/support/AppMenu.h"
 #include "Tavrin/ui/support/DemoBuild.h"
+#include "Tavrin/ui/support/TintedIcon.h"
 
 namespace Tavrin {
 
@@ -135,8 +136,8 @@ QMainWindow* MainWindowController::makeWindow(ApplicationCommands& commands) {
 void MainWindowController::makeActions() {
     QWidget* window = mainWindow_;
     toggleSidebarAction_ =
-        new QAction(QIcon::fromTheme(QStringLiteral("sidebar-show"),
-                                     QIcon::fromTheme(QStringLiteral("view-split-left-right"))),
+        new QAction(tintedIcon(NamedImages::fromResources(), QStringLiteral("toggle-sidebar"),
+                               QPalette::ButtonText, MainWindowToolbar::toolbarImageSide),
                     tr("Toggle Sidebar"), window);
     toggleSidebarAction_->setObjectName(QStringLiteral("toggle-sidebar"));
     toggleSidebarAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
@@ -205,13 +206,13 @@ void MainWindowController::bindToolbar() {
     // A vote's picture keeps its colour; the plain one takes the toolbar's.
     Basalt::bind(outputs.upvoteToolbarButtonImage(), receiver, [this](const QImage& image) {
         const bool plain = image == voteButtonImages_->plainUp();
-        toolbar_->voteUpButton()->setIcon(
-            QIcon(QPixmap::fromImage(plain ? MainWindowToolbar::templateImage(image) : image)));
+        toolbar_->voteUpButton()->setIcon(plain ? tintedIcon(image)
+                                                : QIcon(QPixmap::fromImage(image)));
     });
     Basalt::bind(outputs.downvoteToolbarButtonImage(), receiver, [this](const QImage& image) {
         const bool plain = image == voteButtonImages_->plainDown();
-        toolbar_->voteDownButton()->setIcon(
-            QIcon(QPixmap::fromImage(plain ? MainWindowToolbar::templateImage(image) : image)));
+        toolbar_->voteDownButton()->setIcon(plain ? tintedIcon(image)
+                                                  : QIcon(QPixmap::fromImage(image)));
     });
     Basalt::bind(outputs.searchResults(), receiver,
                  [this](const SearchResult& results) { setCurrentSearchResults(results); });

@@ -1,32 +1,18 @@
 #include "Tavrin/ui/main/MainWindowToolbar.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QPalette>
-#include <QStyle>
 #include <QWidgetAction>
+
+#include "Tavrin/ui/support/TintedIcon.h"
 
 namespace Tavrin {
 
 namespace {
 
-// The desktop theme's icon when it has one, else ours.
-QIcon themed(const char* themeName, const QIcon& fallback) {
-    return QIcon::fromTheme(QString::fromLatin1(themeName), fallback);
-}
-
-QIcon standard(QStyle::StandardPixmap pixmap) {
-    return QApplication::style()->standardIcon(pixmap);
-}
-
+// Ours everywhere, so the program looks the same on every desktop, in the palette's colour.
 QIcon named(const NamedImages& images, const char* name) {
-    const QString imageName = QString::fromLatin1(name);
-    const qreal side = MainWindowToolbar::toolbarImageSide;
-    const QSizeF size =
-        images.naturalSize(imageName).scaled(QSizeF(side, side), Qt::KeepAspectRatio);
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1;
-    return QIcon(QPixmap::fromImage(MainWindowToolbar::templateImage(
-        images.image(imageName, size, ColorScheme::light, ratio))));
+    return tintedIcon(images, QString::fromLatin1(name), QPalette::ButtonText,
+                      MainWindowToolbar::toolbarImageSide);
 }
 
 // A blank stretch of the toolbar: fixed, or taking what is left.
@@ -41,10 +27,6 @@ QWidget* spacer(bool flexible) {
 
 }  // namespace
 
-QImage MainWindowToolbar::templateImage(const QImage& image) {
-    return tintedSilhouette(image, QGuiApplication::palette().color(QPalette::ButtonText));
-}
-
 MainWindowToolbar::MainWindowToolbar(const NamedImages& images, QAction* toggleSidebar,
                                      QWidget* parent)
     : QToolBar(parent), toggleSidebar_(toggleSidebar) {
@@ -57,18 +39,16 @@ MainWindowToolbar::MainWindowToolbar(const NamedImages& images, QAction* toggleS
     setContextMenuPolicy(Qt::PreventContextMenu);
 
     compose_ = makeCommand(composeNewPost, tr("Compose"), tr("Compose new post"),
-                           themed("document-new", standard(QStyle::SP_FileIcon)));
+                           named(images, "compose"));
     openInBrowser_ =
         makeCommand(openInBrowser, tr("Open in Browser"), tr("Open current post in a web browser"),
-                    themed("internet-web-browser", named(images, "browser-small")));
-    share_ = makeCommand(share, tr("Share"), tr("Share"),
-                         themed("emblem-shared", standard(QStyle::SP_DialogOpenButton)));
-    save_ = makeCommand(save, tr("Save"), tr("Save current post for later"),
-                        themed("bookmark-new", standard(QStyle::SP_DialogSaveButton)));
-    back_ = makeCommand(navigateBack, tr("Back"), tr("Go back"),
-                        themed("go-previous", standard(QStyle::SP_ArrowBack)));
+                    named(images, "open-in-browser"));
+    share_ = makeCommand(share, tr("Share"), tr("Share"), named(images, "share"));
+    save_ =
+        makeCommand(save, tr("Save"), tr("Save current post for later"), named(images, "bookmark"));
+    back_ = makeCommand(navigateBack, tr("Back"), tr("Go back"), named(images, "navigate-back"));
     forward_ = makeCommand(navigateForward, tr("Forward"), tr("Go forward"),
-                           themed("go-next", standard(QStyle::SP_ArrowForward)));
+                           named(images, "navigate-forward"));
     voteUp_ = makeCommand(voteUp, tr("Upvote"), tr("Vote on the current post up"), {});
     voteDown_ = makeCommand(voteDown, tr("Downvote"), tr("Vote on the current post down"), {});
     previousPost_ =

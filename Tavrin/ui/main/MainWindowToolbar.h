@@ -42,10 +42,9 @@ public:
     // separators, groups and the search field.
     QAction* command(const QString& identifier) const;
 
-    static constexpr qreal toolbarImageSide = 12;
-    // A one-colour picture drawn in the palette's button text colour, so that it shows on a
+    // The pictures are one-colour, in the palette's button text colour, so that they show on a
     // light and on a dark toolbar alike.
-    static QImage templateImage(const QImage& image);
+    static constexpr qreal toolbarImageSide = 12;
 
 private:
     QAction* makeCommand(const QString& identifier, const QString& label, const QString& toolTip,

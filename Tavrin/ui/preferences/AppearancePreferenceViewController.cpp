@@ -1,12 +1,12 @@
 #include "Tavrin/ui/preferences/AppearancePreferenceViewController.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSlider>
-#include <QStyle>
 #include <cmath>
+
+#include "Tavrin/ui/support/TintedIcon.h"
 
 namespace Tavrin {
 
@@ -88,8 +88,7 @@ AppearancePreferenceViewController::AppearancePreferenceViewController(Dependenc
 }
 
 QIcon AppearancePreferenceViewController::toolbarItemIcon() {
-    return QIcon::fromTheme(QStringLiteral("preferences-desktop-color"),
-                            QApplication::style()->standardIcon(QStyle::SP_DesktopIcon));
+    return tintedIcon(NamedImages::fromResources(), QStringLiteral("preferences-appearance"));
 }
 
 }  // namespace Tavrin

@@ -1,9 +1,9 @@
 #include "Tavrin/ui/preferences/GeneralPreferenceViewController.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QPushButton>
-#include <QStyle>
+
+#include "Tavrin/ui/support/TintedIcon.h"
 
 namespace Tavrin {
 
@@ -22,8 +22,7 @@ GeneralPreferenceViewController::GeneralPreferenceViewController(std::function<v
 }
 
 QIcon GeneralPreferenceViewController::toolbarItemIcon() {
-    return QIcon::fromTheme(QStringLiteral("preferences-system"),
-                            QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
+    return tintedIcon(NamedImages::fromResources(), QStringLiteral("preferences-general"));
 }
 
 }  // namespace Tavrin

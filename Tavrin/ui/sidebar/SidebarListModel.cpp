@@ -1,37 +1,35 @@
 #include "Tavrin/ui/sidebar/SidebarListModel.h"
 
-#include <QApplication>
-#include <QStyle>
-
 #include "Tavrin/store/RedditQueries.h"
 #include "Tavrin/store/RedditRecords.h"
+#include "Tavrin/ui/support/TintedIcon.h"
 
 namespace Tavrin {
 
 namespace {
 
-QIcon themed(const char* themeName, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(QString::fromLatin1(themeName),
-                            QApplication::style()->standardIcon(fallback));
+QIcon named(const NamedImages& images, const char* name) {
+    return tintedIcon(images, QString::fromLatin1(name), QPalette::Text);
 }
 
 }  // namespace
 
 SidebarListModel::SidebarListModel(std::shared_ptr<Graph::Context> viewContext, QObject* parent)
     : QConcatenateTablesProxyModel(parent),
+      subredditIcon_(named(images_, "sidebar-subreddit")),
       subreddits_(
           [viewContext](Graph::ObjectID id) {
               return SubredditRow{QString::fromStdString(RedditSubreddit(viewContext, id).name())};
           },
-          [](const SubredditRow& row, int role) -> QVariant {
+          [this](const SubredditRow& row, int role) -> QVariant {
               if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return row.name;
-              if (role == Qt::DecorationRole) return themed("folder", QStyle::SP_DirIcon);
+              if (role == Qt::DecorationRole) return subredditIcon_;
               return {};
           }) {
     const std::pair<QString, QIcon> fronts[] = {
-        {tr("Home"), themed("go-home", QStyle::SP_DirHomeIcon)},
-        {tr("Popular Posts"), themed("view-list-icons", QStyle::SP_FileDialogContentsView)},
-        {tr("All Posts"), themed("view-list-details", QStyle::SP_FileDialogDetailedView)},
+        {tr("Home"), named(images_, "sidebar-home")},
+        {tr("Popular Posts"), named(images_, "sidebar-popular")},
+        {tr("All Posts"), named(images_, "sidebar-all")},
     };
     for (const auto& [title, icon] : fronts) {
         auto* row = new QStandardItem(icon, title);

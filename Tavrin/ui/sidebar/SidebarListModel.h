@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QConcatenateTablesProxyModel>
+#include <QIcon>
 #include <QStandardItemModel>
 #include <memory>
 #include <optional>
 
 #include "Tavrin/presentation/MainWindowSidebarItem.h"
+#include "Tavrin/presentation/NamedImages.h"
 #include "Tavrin/store/graph/Context.h"
 #include "Tavrin/ui/support/LiveListModel.h"
 
@@ -29,6 +31,8 @@ private:
         QString name;
     };
 
+    NamedImages images_ = NamedImages::fromResources();
+    QIcon subredditIcon_;
     QStandardItemModel frontPages_;
     LiveListModel<SubredditRow> subreddits_;
 };
