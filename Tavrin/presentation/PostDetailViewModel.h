@@ -41,6 +41,7 @@ public:
     // ThingId::invalid() when the stored identifier does not read.
     const Threadwork::ThingId& postId() const { return postId_; }
     const RedditPost& post() const { return post_; }
+    const std::shared_ptr<ImageServiceType>& imageService() const { return imageService_; }
 
     Basalt::Stream<StyledText> titleText() const;
     Basalt::Stream<StyledText> upvotesText() const;

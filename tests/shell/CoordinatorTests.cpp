@@ -12,8 +12,11 @@
 #include "Tavrin/store/RedditQueries.h"
 #include "Tavrin/sync/FeedRecords.h"
 #include "Tavrin/ui/about/AboutWindowController.h"
+#include "Tavrin/ui/main/MainSplitViewController.h"
 #include "Tavrin/ui/main/MainWindowController.h"
 #include "Tavrin/ui/onboarding/OnboardingWindowController.h"
+#include "Tavrin/ui/postlist/PostListModel.h"
+#include "Tavrin/ui/postlist/PostListViewController.h"
 #include "Tavrin/ui/preferences/GeneralPreferenceViewController.h"
 #include "Tavrin/ui/preferences/PreferencesWindowController.h"
 #include "TavrinConfig.h"
@@ -227,6 +230,9 @@ TEST_F(Coordinator, SignInThroughTheCallbackOpensTheMainWindowAndClosesOnboardin
     EXPECT_TRUE(isHomeBest(mains[0]->feed()));
     EXPECT_FALSE(coordinator->onboardingWindowController());
     EXPECT_TRUE(world.api->isSignedIn());
+    // The new window fills its list with the home feed's first page.
+    PostListViewController* list = mains[0]->mainSplitViewController()->postListColumn().view;
+    EXPECT_TRUE(waitUntil([&] { return list->model().rowCount() > 0; }));
 }
 
 TEST_F(Coordinator, TwoAccountsInOneSaveOpenOneMainWindow) {

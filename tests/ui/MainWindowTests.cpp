@@ -20,6 +20,8 @@
 #include "Tavrin/ui/main/MainWindowToolbar.h"
 #include "Tavrin/ui/main/RateLimitStatus.h"
 #include "Tavrin/ui/main/ToolbarCustomizationDialog.h"
+#include "Tavrin/ui/postlist/PostListModel.h"
+#include "Tavrin/ui/postlist/PostListViewController.h"
 #include "Tavrin/ui/sidebar/SidebarViewController.h"
 #include "Tavrin/ui/support/AppMenu.h"
 
@@ -283,6 +285,29 @@ TEST_F(MainWindow, TheMenuBarWithTheDesktopsConventions) {
     findMenuAction(bar, "File", "New Window")->trigger();
     EXPECT_EQ(commands.preferences, 1);
     EXPECT_EQ(commands.newWindows, 1);
+}
+
+// The list's keys act only where the focus is: the Post menu shows and triggers them, and
+// typing the same keys into the search field types them.
+TEST_F(MainWindow, ThePostMenuShowsTheListsKeysWithoutTakingThemFromTheSearchField) {
+    auto* list = controller->mainSplitViewController()->postListColumn().view;
+    ASSERT_TRUE(waitUntil([&] { return list->model().rowCount() > 0; }));
+    const QMenuBar& bar = *window().menuBar();
+    for (const char* entry : {"Next Post\tJ", "Previous Post\tK", "Open Post in New Window\tReturn",
+                              "Preview Media\tSpace", "Upvote\tA", "Downvote\tZ", "Reload\tR"}) {
+        QAction* action = findMenuAction(bar, "Post", QString::fromUtf8(entry));
+        ASSERT_TRUE(action) << entry;
+        EXPECT_TRUE(action->shortcut().isEmpty()) << entry << " takes its key window-wide";
+    }
+    findMenuAction(bar, "Post", "Next Post\tJ")->trigger();
+    ASSERT_TRUE(list->selectedPost());
+    EXPECT_EQ(list->selectedPost()->first, 0);
+
+    QLineEdit* field = toolbar().searchField();
+    field->setFocus();
+    QTest::keyClicks(field, "jkaz r");
+    EXPECT_EQ(field->text(), "jkaz r");
+    EXPECT_EQ(list->selectedPost()->first, 0);
 }
 
 TEST_F(MainWindow, EditCommandsActOnTheFocusedField) {

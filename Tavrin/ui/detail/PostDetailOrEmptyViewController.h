@@ -7,12 +7,10 @@
 #include <variant>
 
 #include "Tavrin/presentation/PostDetailOrEmptyViewModelType.h"
+#include "Tavrin/ui/detail/PostDetailPlaceholderViews.h"
 #include "Tavrin/ui/detail/PostDetailViewController.h"
 
 namespace Tavrin {
-
-class PostDetailEmptyViewController;
-class PostDetailLoadingViewController;
 
 // The detail pane of a main window: the post view, a post being loaded by identifier, or
 // "No posts selected", as the detail-or-empty model says. The post view is kept across posts.

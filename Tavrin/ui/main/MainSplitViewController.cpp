@@ -2,6 +2,9 @@
 
 #include <QSettings>
 
+#include "Tavrin/ui/detail/PostDetailOrEmptyViewController.h"
+#include "Tavrin/ui/detail/PostDetailViewController.h"
+#include "Tavrin/ui/postlist/PostListViewController.h"
 #include "Tavrin/ui/sidebar/SidebarViewController.h"
 
 namespace Tavrin {
@@ -15,7 +18,7 @@ MainSplitViewController::MainSplitViewController(RedditAccount account, Dependen
     setChildrenCollapsible(false);
     sidebar_ = new SidebarViewController(std::move(account),
                                          dependencies_.narrowed<HasRedditStore>(), this);
-    postList_ = makePostListColumn(postListViewModel);
+    postList_ = makePostListColumn(postListViewModel, detailViewModel);
     detail_ = makeDetailColumn(detailViewModel);
     addWidget(sidebar_);
     addWidget(postList_.view);
@@ -45,17 +48,24 @@ MainSplitViewController::MainSplitViewController(RedditAccount account, Dependen
     };
 }
 
-PostListColumn MainSplitViewController::makePostListColumn(PostListViewModelType&) {
-    auto* placeholder = new QWidget;
-    placeholder->setObjectName(QStringLiteral("postListColumn"));
-    placeholder->setFocusPolicy(Qt::StrongFocus);
-    return {placeholder, {}, {}};
+PostListColumn MainSplitViewController::makePostListColumn(
+    PostListViewModelType& viewModel, PostDetailOrEmptyViewModelType& detailViewModel) {
+    auto* list = new PostListViewController(viewModel, detailViewModel, dependencies_);
+    list->setObjectName(QStringLiteral("postListColumn"));
+    return {list, [list] { list->selectPreviousPost(); }, [list] { list->selectNextPost(); }};
 }
 
-DetailColumn MainSplitViewController::makeDetailColumn(PostDetailOrEmptyViewModelType&) {
-    auto* placeholder = new QWidget;
-    placeholder->setObjectName(QStringLiteral("detailColumn"));
-    return {placeholder, {}, {}};
+DetailColumn MainSplitViewController::makeDetailColumn(PostDetailOrEmptyViewModelType& viewModel) {
+    auto* pane = new PostDetailOrEmptyViewController(viewModel, dependencies_);
+    pane->setObjectName(QStringLiteral("detailColumn"));
+    auto voteOnPost = [pane](Threadwork::VoteAction pressed) {
+        if (PostDetailViewController* post = pane->postView()) post->voteOnPost(pressed);
+    };
+    auto webUrl = [pane]() -> std::optional<QUrl> {
+        if (PostDetailViewController* post = pane->postView()) return post->webUrl();
+        return std::nullopt;
+    };
+    return {pane, std::move(voteOnPost), std::move(webUrl)};
 }
 
 bool MainSplitViewController::isSidebarCollapsed() const {

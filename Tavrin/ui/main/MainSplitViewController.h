@@ -17,11 +17,13 @@
 
 namespace Tavrin {
 
+class PostDetailOrEmptyViewController;
+class PostListViewController;
 class SidebarViewController;
 
 // The middle column and what the window's commands ask of it.
 struct PostListColumn {
-    QWidget* view = nullptr;
+    PostListViewController* view = nullptr;
     std::function<void()> selectPreviousPost;
     std::function<void()> selectNextPost;
 };
@@ -29,7 +31,7 @@ struct PostListColumn {
 // The right column and what the window's commands ask of it; each does nothing (or gives
 // nothing) while the column shows no post.
 struct DetailColumn {
-    QWidget* view = nullptr;
+    PostDetailOrEmptyViewController* view = nullptr;
     std::function<void(Threadwork::VoteAction)> voteOnPost;
     std::function<std::optional<QUrl>()> webUrl;
 };
@@ -61,7 +63,8 @@ public:
     void saveColumnWidths() const;
 
 private:
-    PostListColumn makePostListColumn(PostListViewModelType& viewModel);
+    PostListColumn makePostListColumn(PostListViewModelType& viewModel,
+                                      PostDetailOrEmptyViewModelType& detailViewModel);
     DetailColumn makeDetailColumn(PostDetailOrEmptyViewModelType& viewModel);
     void restoreColumnWidths();
 

@@ -12,10 +12,15 @@
 #include "Basalt/stream/Bind.h"
 #include "Tavrin/presentation/NamedColors.h"
 #include "Tavrin/presentation/VoteButtonImages.h"
+#include "Tavrin/ui/detail/PostDetailOrEmptyViewController.h"
+#include "Tavrin/ui/detail/PostDetailViewController.h"
+#include "Tavrin/ui/detail/PostDetailWindowController.h"
 #include "Tavrin/ui/main/MainSplitViewController.h"
 #include "Tavrin/ui/main/MainWindowToolbar.h"
 #include "Tavrin/ui/main/RateLimitStatus.h"
 #include "Tavrin/ui/main/ToolbarCustomizationDialog.h"
+#include "Tavrin/ui/media/MediaPreviewWindowController.h"
+#include "Tavrin/ui/postlist/PostListViewController.h"
 #include "Tavrin/ui/search/SearchHintViewController.h"
 #include "Tavrin/ui/search/SearchHintWindowController.h"
 #include "Tavrin/ui/support/AppMenu.h"
@@ -72,6 +77,8 @@ MainWindowController::MainWindowController(WindowRegistry& registry, Application
       account_(std::move(account)),
       feed_(std::move(feed)),
       openBrowser_(std::move(openBrowser)),
+      windows_(registry),
+      commands_(commands),
       bindings_(std::make_unique<QObject>()) {
     auto appearance = dependencies_.get<HasAppearanceService>().appearanceService();
     voteButtonImages_ = VoteButtonImages::fromResources();
@@ -87,6 +94,7 @@ MainWindowController::MainWindowController(WindowRegistry& registry, Application
     bindModels();
     bindToolbar();
     wireSearchField();
+    wireColumns();
 }
 
 MainWindowController::~MainWindowController() {
@@ -129,6 +137,12 @@ QMainWindow* MainWindowController::makeWindow(ApplicationCommands& commands) {
     items.customizeToolbar = customizeToolbarAction_;
     items.toggleSidebar = toggleSidebarAction_;
     items.menus.push_back({tr("&Go"), {searchAction_}});
+    const PostListActions& post = splitView_->postListColumn().view->actions();
+    auto entry = [window](QAction* action) { return menuEntryFor(action, window); };
+    items.menus.push_back({tr("&Post"),
+                           {entry(post.nextPost), entry(post.previousPost), entry(post.openPost),
+                            entry(post.previewMedia), nullptr, entry(post.upvote),
+                            entry(post.downvote), nullptr, entry(post.reload)}});
     installAppMenu(*window, commands, items);
     return window;
 }
@@ -163,10 +177,40 @@ void MainWindowController::makeActions() {
     connect(searchAction_, &QAction::triggered, this, [this] { focusSearchField(); });
 }
 
+void MainWindowController::wireColumns() {
+    PostListViewController* list = splitView_->postListColumn().view;
+    PostDetailOrEmptyViewController* detail = splitView_->detailColumn().view;
+    list->setOpenPostInNewWindow([this](const RedditPost& post) { openPostWindow(post); });
+    list->setShowMediaPreview([this, detail](const RedditPost& post, std::optional<QRect> from) {
+        // The picture in the detail pane is where the preview grows from, when it shows one.
+        if (PostDetailViewController* shown = detail->postView()) {
+            if (auto frame = shown->mediaImageFrameOnScreen()) from = frame;
+        }
+        showMediaPreview(post, from);
+    });
+    detail->setImageClicked([this](const RedditPost& post, std::optional<QRect> from) {
+        showMediaPreview(post, from);
+    });
+}
+
+void MainWindowController::openPostWindow(const RedditPost& post) {
+    PostDetailWindowController::create(
+        windows_, commands_, post,
+        dependencies_
+            .narrowed<HasAppearanceService, HasImageService, HasRedditService, HasRedditStore>(),
+        voteButtonImages_)
+        ->showWindow();
+}
+
+void MainWindowController::showMediaPreview(const RedditPost& post, std::optional<QRect> from) {
+    WindowController::make<MediaPreviewWindowController>(windows_, post, from, true,
+                                                         dependencies_.narrowed<HasImageService>())
+        ->showWindow();
+}
+
 void MainWindowController::bindModels() {
     QObject* receiver = bindings_.get();
     auto& window = viewModel_->inputs();
-    auto& detail = detailViewModel_->inputs();
     const auto& list = postListViewModel_->outputs();
     Basalt::bind(
         detailViewModel_->outputs().currentPost(), receiver,
@@ -175,12 +219,6 @@ void MainWindowController::bindModels() {
                  [&window](std::optional<int> index) { window.selectedPostIndexChanged(index); });
     Basalt::bind(list.numberOfPosts(), receiver,
                  [&window](int count) { window.numberOfPostsChanged(count); });
-    Basalt::bind(list.selectedPost(), receiver, [&detail](const std::optional<RedditPost>& post) {
-        if (post)
-            detail.displayPost(*post);
-        else
-            detail.displayEmpty();
-    });
     Basalt::bind(list.feed(), receiver, [this](const RedditFeed& feed) { feed_ = feed; });
     Basalt::bind(dependencies_.get<Threadwork::HasRedditApiService>().redditApi()->rateLimitInfo(),
                  receiver, [this](const Threadwork::RateLimitInfo& info) { showRateLimit(info); });

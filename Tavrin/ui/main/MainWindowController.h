@@ -23,6 +23,7 @@
 class QAction;
 class QLabel;
 class QMainWindow;
+class QRect;
 
 namespace Tavrin {
 
@@ -84,6 +85,10 @@ private:
     void bindModels();
     void bindToolbar();
     void wireSearchField();
+    // The post list and the detail pane open post windows and media previews through here.
+    void wireColumns();
+    void openPostWindow(const RedditPost& post);
+    void showMediaPreview(const RedditPost& post, std::optional<QRect> from);
     void setCurrentSearchResults(SearchResult results);
     void showSearchHints();
     void didClickOnSearchResult(const SearchResult::Item& item);
@@ -95,6 +100,8 @@ private:
     RedditAccount account_;
     RedditFeed feed_;
     BrowserOpener openBrowser_;
+    WindowRegistry& windows_;
+    ApplicationCommands& commands_;
     std::shared_ptr<const VoteButtonImages> voteButtonImages_;
     std::unique_ptr<MainWindowViewModel> viewModel_;
     std::unique_ptr<PostListViewModel> postListViewModel_;

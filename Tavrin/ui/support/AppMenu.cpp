@@ -131,6 +131,16 @@ void installAppMenu(QMainWindow& window, ApplicationCommands& commands,
     }
 }
 
+QAction* menuEntryFor(QAction* focusedAction, QObject* parent) {
+    const QString key = focusedAction->shortcut().toString(QKeySequence::NativeText);
+    auto* entry = new QAction(focusedAction->text() + QLatin1Char('\t') + key, parent);
+    entry->setEnabled(focusedAction->isEnabled());
+    QObject::connect(entry, &QAction::triggered, focusedAction, &QAction::trigger);
+    QObject::connect(focusedAction, &QAction::changed, entry,
+                     [entry, focusedAction] { entry->setEnabled(focusedAction->isEnabled()); });
+    return entry;
+}
+
 QAction* findMenuAction(const QMenuBar& menuBar, const QString& menuTitle, const QString& text) {
     for (QAction* menuAction : menuBar.actions()) {
         if (QString(menuAction->text()).remove('&') != menuTitle || !menuAction->menu()) continue;

@@ -7,6 +7,7 @@
 class QAction;
 class QMainWindow;
 class QMenuBar;
+class QObject;
 
 namespace Tavrin {
 
@@ -33,6 +34,11 @@ struct WindowMenuItems {
 // to `commands`.
 void installAppMenu(QMainWindow& window, ApplicationCommands& commands,
                     const WindowMenuItems& items = {});
+
+// A menu entry for an action whose shortcut works only where the focus is (a list's own keys):
+// the entry shows the key and triggers the action, and does not take the key window-wide, as
+// putting the action itself in the menu bar would.
+QAction* menuEntryFor(QAction* focusedAction, QObject* parent);
 
 // The action of a menu bar with that text (ampersands ignored), for tests and for callers that
 // need to reach a command; null when there is none.
