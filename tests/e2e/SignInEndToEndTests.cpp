@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QListView>
 #include <QPalette>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,11 +19,14 @@
 #include "Tavrin/sync/ImageService.h"
 #include "Tavrin/sync/RedditService.h"
 #include "Tavrin/sync/SearchService.h"
+#include "Tavrin/ui/main/MainSplitViewController.h"
 #include "Tavrin/ui/main/MainWindowController.h"
 #include "Tavrin/ui/onboarding/OnboardingViewController.h"
 #include "Tavrin/ui/onboarding/OnboardingWindowController.h"
 #include "Tavrin/ui/onboarding/SignInViewController.h"
 #include "Tavrin/ui/onboarding/WelcomeViewController.h"
+#include "Tavrin/ui/postlist/PostListModel.h"
+#include "Tavrin/ui/postlist/PostListViewController.h"
 #include "Threadwork/client/RedditApi.h"
 #include "Threadwork/client/keychain/Keychain.h"
 #include "demo/DemoService.h"
@@ -161,8 +165,29 @@ TEST(SignInThroughTheBrowser, FromTheWelcomePageToTheMainWindow) {
     QWidget& window = *mainWindow()->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // The first page of the home feed arrives from the demo world.
-    TestSupport::spin(3s);
+    PostListViewController* list = mainWindow()->mainSplitViewController()->postListColumn().view;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return list->model().rowCount() > 10; }, 20s));
+    TestSupport::spin(1s);
     shoot(window, "e2e-main-window");
+
+    // Each kind of post of the demo world in the detail pane, as a user opens them.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"Welcome to the demo world", "e2e-self-post"},
+        {"A tall picture", "e2e-tall-picture"},
+        {"A gallery", "e2e-gallery"},
+        {"A short clip", "e2e-video"},
+        {"A huge thread", "e2e-huge-thread"},
+    };
+    for (const auto& [title, name] : kinds) {
+        int row = -1;
+        for (int i = 0; i < list->model().rowCount() && row < 0; ++i) {
+            if (list->model().row(i).title.plainText().startsWith(QLatin1String(title))) row = i;
+        }
+        ASSERT_GE(row, 0) << title;
+        list->listView()->setCurrentIndex(list->model().index(row));
+        TestSupport::spin(3s);
+        shoot(window, name);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Tavrin/ui/detail/HeaderMediaView.h"
 
 #include <QList>
+#include <QVBoxLayout>
 
 #include "Basalt/stream/Bind.h"
 #include "Tavrin/presentation/PostDetailViewModel.h"
@@ -18,6 +19,26 @@ namespace {
 
 constexpr int videoHeight = 500;
 constexpr int galleryHeight = 400;
+// How far a gallery or a video gives way when the header is held to the visible height.
+constexpr int smallestMediaHeight = 200;
+
+// Holds a gallery or a video at its natural height; it gives way, down to a floor, when the
+// header is held to the visible height, instead of running under the title.
+class ShrinkableMediaFrame : public QWidget {
+public:
+    ShrinkableMediaFrame(QWidget* content, int naturalHeight, QWidget* parent)
+        : QWidget(parent), naturalHeight_(naturalHeight) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        setMinimumHeight(smallestMediaHeight);
+    }
+    QSize sizeHint() const override { return {400, naturalHeight_}; }
+    QSize minimumSizeHint() const override { return {40, smallestMediaHeight}; }
+
+private:
+    int naturalHeight_;
+};
 constexpr int linkCardWidth = 400;
 constexpr int linkCardMaximumHeight = 300;
 
@@ -32,17 +53,18 @@ QWidget* imageView(const PostDetailViewModel& viewModel, const HeaderMediaHooks&
 
 QWidget* galleryView(const ContentType::Gallery& gallery, const PostDetailViewModel& viewModel,
                      QWidget* parent) {
-    auto* view = new PostDetailMediaGalleryView(viewModel.imageService(), parent);
-    view->setFixedHeight(galleryHeight);
+    auto* frame = new ShrinkableMediaFrame(new PostDetailMediaGalleryView(viewModel.imageService()),
+                                           galleryHeight, parent);
+    auto* view = frame->findChild<PostDetailMediaGalleryView*>();
     view->galleryView()->setImageUrls(QList<QUrl>(gallery.urls.begin(), gallery.urls.end()));
-    return view;
+    return frame;
 }
 
 QWidget* videoView(const ContentType::Video& video, QWidget* parent) {
-    auto* view = new PostDetailMediaVideoView(parent);
-    view->setFixedHeight(videoHeight);
+    auto* view = new PostDetailMediaVideoView;
+    auto* frame = new ShrinkableMediaFrame(view, videoHeight, parent);
     view->setVideo(VideoContentViewModel(video.content, std::make_shared<YtDlpExtractor>()));
-    return view;
+    return frame;
 }
 
 QWidget* linkCard(const ContentType::Link& link, const PostDetailViewModel& viewModel,
