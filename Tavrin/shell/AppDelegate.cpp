@@ -18,19 +18,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Closing the last window leaves the program running.
     QApplication::setQuitOnLastWindowClosed(false);
     tray_ = ApplicationTray::makeIfAvailable(*this);
-    // Without an account the first window is the onboarding window whatever the keyring holds,
-    // so it does not wait for the keyring (whose first read can take a while).
-    const bool waitForKeyring = coordinator_.fetchAccount().has_value();
+    // Without an account the first window is the onboarding window whatever the keyring holds:
+    // it shows at once, and the keyring (whose first read costs a key exchange with the Secret
+    // Service) is read when a request first needs the credential.
+    if (!coordinator_.fetchAccount()) {
+        showInitialWindow();
+        return;
+    }
     coordinator_.dependencies()
         .redditApi()
         ->loadCredential()
-        .subscribe(
-            [this, waitForKeyring](bool) {
-                if (waitForKeyring) showInitialWindow();
-            },
-            nullptr)
+        .subscribe([this](bool) { showInitialWindow(); }, nullptr)
         .store(disposables_);
-    if (!waitForKeyring) showInitialWindow();
 }
 
 void AppDelegate::showInitialWindow() {

@@ -17,8 +17,6 @@ DependencyContainer DependencyContainer::standard() {
     auto api = Threadwork::RedditApi::create(bundle->userAgent(),
                                              std::make_shared<Threadwork::SecretServiceKeychain>(),
                                              compiledApiConfiguration());
-    // The launch waits for the keyring; its read runs while the store opens.
-    api->beginLoadingCredential();
     services.redditApi = api;
     services.imageService = std::make_shared<ImageService>();
     auto store = std::make_shared<RedditStore>();

@@ -98,10 +98,6 @@ Basalt::Single<bool, Basalt::Never> RedditApi::loadCredential() {
         .receiveOn(Basalt::Scheduler::main());
 }
 
-void RedditApi::beginLoadingCredential() {
-    credentials_->load([](const std::optional<OAuthCredential>&) {});
-}
-
 void RedditApi::setCredential(OAuthCredential credential) {
     credentials_->replace(credential);
     interceptor()->setCredential(std::move(credential));

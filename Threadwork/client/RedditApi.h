@@ -67,9 +67,6 @@ public:
     // credential; isSignedIn answers from memory, so it is false until the credential is loaded
     // or set. setCredential takes effect at once and reaches the keyring afterwards.
     Basalt::Single<bool, Basalt::Never> loadCredential() override;
-    // Starts reading the keyring now, so that a later loadCredential answers sooner: the read
-    // overlaps whatever the caller does meanwhile (the program opens its store).
-    void beginLoadingCredential();
     bool isSignedIn() const override;
     void setCredential(OAuthCredential credential) override;
     QUrl authUrl(const std::string& state, const std::string& redirectUrl,

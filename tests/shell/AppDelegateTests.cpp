@@ -45,13 +45,12 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
 };
 
-TEST_F(Launching, WithoutAnAccountOnboardingShowsWhileTheKeyringIsStillBeingRead) {
+TEST_F(Launching, WithoutAnAccountOnboardingShowsAtOnceAndTheKeyringIsLeftAlone) {
     launch(false);
-    ASSERT_TRUE(waitUntil([&] { return keyring->callsInProgress() == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return shown<OnboardingWindowController>() != nullptr; }));
     EXPECT_TRUE(delegate->hasFinishedLaunching());
-    keyring->letAllGo();
+    EXPECT_NE(shown<OnboardingWindowController>(), nullptr);
     TestSupport::spin(100ms);
+    EXPECT_EQ(keyring->callsStarted(), 0);
     EXPECT_EQ(delegate->coordinator().windowControllers().size(), 1u);
 }
 

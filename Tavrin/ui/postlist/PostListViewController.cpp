@@ -111,7 +111,10 @@ PostListViewController::PostListViewController(PostListViewModelType& viewModel,
 PostListViewController::~PostListViewController() {
     // The list and its delegate read the cache until they go with this widget's children.
     pageLoad_.cancel();
+    // The list's children send events while they go; none may reach a half-destroyed list.
+    list_->viewport()->removeEventFilter(this);
     delete list_;
+    list_ = nullptr;
 }
 
 void PostListViewController::buildActions() {
@@ -403,7 +406,7 @@ void PostListViewController::placeOverlays() {
 }
 
 bool PostListViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::Resize) {
+    if (list_ && watched == list_->viewport() && event->type() == QEvent::Resize) {
         placeOverlays();
         scheduleImageUpdate();
     }
