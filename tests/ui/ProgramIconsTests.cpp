@@ -10,7 +10,7 @@
 #include "MainWindowTesting.h"
 #include "Tavrin/ui/main/MainSplitViewController.h"
 #include "Tavrin/ui/main/MainWindowToolbar.h"
-#include "Tavrin/ui/main/ToolbarConfiguration.h"
+#include "Tavrin/ui/support/ToolbarConfiguration.h"
 #include "Tavrin/ui/preferences/PreferencesWindowController.h"
 #include "Tavrin/ui/sidebar/SidebarListModel.h"
 #include "Tavrin/ui/sidebar/SidebarViewController.h"

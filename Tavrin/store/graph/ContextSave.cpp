@@ -279,6 +279,12 @@ void Context::merge(const ChangeSet& changes) {
         seen.changedProperties[object] = properties;
         auto it = objects_.find(object);
         if (it == objects_.end()) continue;
+        if (isReleasable(object, it->second)) {
+            // A cached row is read again when next touched, with its batch: a save that
+            // renumbers thousands of rows costs no query per row here.
+            forget(object);
+            continue;
+        }
         auto fresh = loadFromStore(object);
         if (!fresh) continue;
         // The store wins, property by property: what the saver changed replaces ours, our
