@@ -29,6 +29,7 @@
 #include "Tavrin/sync/RedditService.h"
 #include "Tavrin/ui/detail/PostDetailListModel.h"
 #include "Tavrin/ui/detail/PostDetailListView.h"
+#include "Tavrin/ui/detail/PostDetailRowDelegate.h"
 #include "Tavrin/ui/detail/PostDetailViewController.h"
 #include "Threadwork/client/RedditApi.h"
 #include "TimeRatioReporter.h"
@@ -363,17 +364,24 @@ void BM_PlainListScrollFrame(benchmark::State& state) {
     scrollFrames(state, list, "BM_PlainListScrollFrame");
 }
 
+// Once the list has measured every row: the first layout of a long thread goes on in batches
+// after the first frame, and is not the expansion's.
 void BM_DetailExpansion(benchmark::State& state) {
     Shown shown(world->newPost());
     const auto post = shown.controller->post().objectID();
     world->saveThread(post, hugeThread);
     auto& model = shown.controller->model();
     runUntil([&] { return model.rowCount() == hugeThread + 2; });
+    auto settled = [&] {
+        const auto& heights = shown.controller->delegate().cache();
+        runUntil([&] { return int(heights.measuredCount()) >= model.rowCount() - 2; });
+        QApplication::processEvents();
+    };
     PaintCounter painted(shown.controller->listView()->viewport());
     for (auto _ : state) {
         const auto placeholder = world->savePlaceholder(post, 5);
         runUntil([&] { return model.rowOf(placeholder) >= 0; });
-        QApplication::processEvents();
+        settled();
         const int rows = model.rowCount();
         const int paintsBefore = painted.paints;
         const double start = threadMilliseconds();

@@ -25,6 +25,8 @@ struct NamedImages::Store {
     std::mutex mutex;
     QHash<QString, QByteArray> svgs;  // by file name, read on first use
     QHash<QString, QImage> drawn;     // by file name, pixel size and ratio
+    // By name: every laid-out text with an icon asks, and parsing the SVG each time adds up.
+    QHash<QString, QSizeF> naturalSizes;
 
     // The SVG of a picture in the scheme, falling back to its light artwork; empty when absent.
     QByteArray svg(const QString& name, ColorScheme scheme) {
@@ -67,9 +69,17 @@ bool NamedImages::contains(const QString& name) const {
 }
 
 QSizeF NamedImages::naturalSize(const QString& name) const {
+    {
+        std::lock_guard lock(store_->mutex);
+        auto it = store_->naturalSizes.constFind(name);
+        if (it != store_->naturalSizes.constEnd()) return *it;
+    }
     QSvgRenderer renderer(store_->required(name, ColorScheme::light));
     if (!renderer.isValid()) qFatal("The picture \"%s\" is not a readable SVG", qPrintable(name));
-    return renderer.defaultSize();
+    const QSizeF size = renderer.defaultSize();
+    std::lock_guard lock(store_->mutex);
+    store_->naturalSizes.insert(name, size);
+    return size;
 }
 
 QImage NamedImages::image(const QString& name, ColorScheme scheme, qreal devicePixelRatio) const {

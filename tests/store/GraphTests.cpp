@@ -368,6 +368,60 @@ TEST_F(Graph, ObserversHearOfTheirOwnPropertyOnly) {
     EXPECT_EQ(heard, (std::map<std::string, int>{{"a.count", 1}}));
 }
 
+// An observer on the view context hears of a property another context saved, through the
+// subscription it already has, whether the view context held the row, had let it go, or had
+// never read the property.
+TEST_F(Graph, ObserversHearOfChangesMergedFromAnotherContext) {
+    struct Case {
+        std::string name;
+        std::string attribute;
+        Value saved;
+        bool viewReadsFirst;     // the row is in the view context's cache before observing
+        std::size_t cacheLimit;  // 0: the view context keeps no row it need not keep
+    };
+    const std::vector<Case> cases = {
+        {"a cached row", "vote", Value(true), true, Context::defaultRowCacheLimit},
+        {"a row the view context never read", "vote", Value(true), false,
+         Context::defaultRowCacheLimit},
+        {"a row outside any cache", "vote", Value(false), true, 0},
+        {"a byte value read only when asked for", "data", Value(QByteArray("new")), true,
+         Context::defaultRowCacheLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto container = open();
+        auto view = container->viewContext();
+        view->setRowCacheLimit(c.cacheLimit);
+        auto background = container->newBackgroundContext().value();
+        int merges = 0;
+        auto merged = view->objectsDidChange().subscribe([&](const ChangeSet&) { ++merges; });
+        ObjectID note;
+        background->performAndWait([&] {
+            note = background->insert("Note");
+            background->setValue(note, "title", std::string("a note"));
+            ASSERT_TRUE(background->save().ok());
+        });
+        ASSERT_TRUE(waitUntil([&] { return merges == 1; }));
+        if (c.viewReadsFirst) {
+            EXPECT_EQ(view->value(note, "title"), Value(std::string("a note")));
+        }
+        std::vector<Value> observed;
+        auto observation = view->observe(note, c.attribute).subscribe([&](const Value& v) {
+            observed.push_back(v);
+        });
+        ASSERT_EQ(observed.size(), 1u);
+        EXPECT_TRUE(isAbsent(observed.front()));
+
+        background->performAndWait([&] {
+            background->setValue(note, c.attribute, c.saved);
+            ASSERT_TRUE(background->save().ok());
+        });
+        ASSERT_TRUE(waitUntil([&] { return observed.size() == 2; }));
+        EXPECT_EQ(observed.back(), c.saved);
+        EXPECT_EQ(view->value(note, c.attribute), c.saved);
+    }
+}
+
 // A misspelt name is a programming error that must not read or write the wrong column: the
 // process stops, naming it, in every build.
 TEST_F(Graph, AnUnknownNameStopsWithTheName) {

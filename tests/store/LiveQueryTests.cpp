@@ -20,7 +20,13 @@ static_assert(!std::is_move_constructible_v<LiveQuery> && !std::is_move_assignab
 Schema itemSchema() {
     Schema schema;
     schema.entities = {
-        {"Item", {{"rank", AttributeType::int64}, {"name", AttributeType::text}}, {}}};
+        {"Item",
+         {{"rank", AttributeType::int64}, {"name", AttributeType::text}},
+         {{"group", "Group", "items", false}}},
+        {"Group",
+         {{"name", AttributeType::text}, {"note", AttributeType::text}},
+         {{"items", "Item", "group", true}}},
+    };
     return schema;
 }
 
@@ -39,7 +45,11 @@ protected:
              [this](ObjectID, int from, int to) {
                  events.push_back("move " + std::to_string(from) + ">" + std::to_string(to));
              },
-             [this](ObjectID, int at) { events.push_back("update " + std::to_string(at)); },
+             [this](ObjectID, int at, const std::set<std::string>& properties) {
+                 std::string named;
+                 for (const auto& p : properties) named += " " + p;
+                 events.push_back("update " + std::to_string(at) + named);
+             },
              [this] { events.push_back("did"); }});
     }
 
@@ -76,7 +86,7 @@ TEST_F(Live, ReportsInsertsDeletesMovesAndUpdatesAsADiff) {
                             gone.insert(from);
                             placed.emplace_back(to, o);
                         },
-                        [](ObjectID, int) {}, [] {}});
+                        [](ObjectID, int, const std::set<std::string>&) {}, [] {}});
 
     view->setValue(a, "rank", std::int64_t(40));   // a goes to the end
     view->setValue(b, "name", std::string("b2"));  // b changes
@@ -104,7 +114,7 @@ TEST_F(Live, AChangeInPlaceIsAnUpdate) {
     query->performFetch();
     view->setValue(b, "name", std::string("b2"));
     ASSERT_TRUE(view->save().ok());
-    EXPECT_EQ(events, (std::vector<std::string>{"will", "update 1", "did"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"will", "update 1 name", "did"}));
 }
 
 TEST_F(Live, ABackgroundSaveShowsUpWithNoCallOnTheMainSide) {
@@ -125,7 +135,7 @@ TEST_F(Live, UnsavedLocalEditsShowAfterTheTurn) {
     item(*view, 5, "unsaved");
     view->setValue(a, "name", std::string("renamed"));
     ASSERT_TRUE(waitUntil([&] { return query->objects().size() == 2; }));
-    EXPECT_EQ(events, (std::vector<std::string>{"will", "insert 0", "update 1", "did"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"will", "insert 0", "update 1 name", "did"}));
     // Saving them reports nothing new.
     events.clear();
     ASSERT_TRUE(view->save().ok());
@@ -147,6 +157,103 @@ TEST_F(Live, ObservationSeesLocalWritesAndMerges) {
     });
     ASSERT_TRUE(waitUntil([&] { return names.size() == 3; }));
     EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+// Whether a change can move results is told from the properties the predicate and the sort read
+// along their key paths; a change of any other property is an update in place.
+TEST_F(Live, ChangesAlongThePredicatesKeyPathsMoveResultsAndOthersUpdateInPlace) {
+    ObjectID shown = view->insert("Group");
+    view->setValue(shown, "name", std::string("shown"));
+    ObjectID a = item(*view, 1, "a");
+    ObjectID b = item(*view, 2, "b");
+    view->setToOne(a, "group", shown);
+    view->setToOne(b, "group", shown);
+    ASSERT_TRUE(view->save().ok());
+    LiveQuery ofGroup(
+        view,
+        FetchRequest{
+            "Item", equals("group.name", std::string("shown")), {{"rank"}}, std::nullopt, 0, {}});
+    std::vector<std::string> seen;
+    ofGroup.setDelegate(
+        {[&] { seen.push_back("will"); },
+         [&](ObjectID, int old) { seen.push_back("delete " + std::to_string(old)); },
+         [&](ObjectID, int at) { seen.push_back("insert " + std::to_string(at)); },
+         [&](ObjectID, int from, int to) {
+             seen.push_back("move " + std::to_string(from) + ">" + std::to_string(to));
+         },
+         [&](ObjectID, int at, const std::set<std::string>& properties) {
+             std::string named;
+             for (const auto& p : properties) named += " " + p;
+             seen.push_back("update " + std::to_string(at) + named);
+         },
+         [&] { seen.push_back("did"); }});
+    ofGroup.performFetch();
+    ASSERT_EQ(ofGroup.objects(), (std::vector<ObjectID>{a, b}));
+
+    struct Step {
+        std::string name;
+        std::function<void(Context&)> change;
+        std::vector<std::string> reported;
+        std::vector<ObjectID> after;
+    };
+    int notes = 0;
+    const std::vector<Step> steps = {
+        {"a shown property",
+         [&](Context& c) { c.setValue(b, "name", std::string("b2")); },
+         {"will", "update 1 name", "did"},
+         {a, b}},
+        {"a property of the group no one reads",
+         [&](Context& c) { c.setValue(shown, "note", "note " + std::to_string(++notes)); },
+         {},
+         {a, b}},
+        {"the sort key",
+         [&](Context& c) { c.setValue(a, "rank", std::int64_t(3)); },
+         {"will", "move 1>0", "update 1 rank", "did"},
+         {b, a}},
+        {"the group's name, read through the relationship",
+         [&](Context& c) { c.setValue(shown, "name", std::string("hidden")); },
+         {"will", "delete 1", "delete 0", "did"},
+         {}},
+        {"its name back",
+         [&](Context& c) { c.setValue(shown, "name", std::string("shown")); },
+         {"will", "insert 0", "insert 1", "did"},
+         {b, a}},
+        {"an item leaving the group",
+         [&](Context& c) { c.setToOne(b, "group", std::nullopt); },
+         {"will", "delete 0", "did"},
+         {a}},
+    };
+    // Subscribed after the query: when this hears of a change, the query has.
+    int reports = 0;
+    auto heard = view->objectsDidChange().subscribe([&](const ChangeSet&) { ++reports; });
+    auto background = container->newBackgroundContext().value();
+    for (const bool merged : {false, true}) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name + (merged ? ", merged" : ", local"));
+            seen.clear();
+            const int before = reports;
+            if (merged) {
+                background->performAndWait([&] {
+                    step.change(*background);
+                    ASSERT_TRUE(background->save().ok());
+                });
+            } else {
+                step.change(*view);
+                ASSERT_TRUE(view->save().ok());
+            }
+            ASSERT_TRUE(waitUntil([&] { return reports > before; }));
+            EXPECT_EQ(seen, step.reported);
+            EXPECT_EQ(ofGroup.objects(), step.after);
+        }
+        if (!merged) {
+            // Back to the start for the same steps from the other context.
+            view->setValue(a, "rank", std::int64_t(1));
+            view->setToOne(b, "group", shown);
+            view->setValue(b, "name", std::string("b"));
+            ASSERT_TRUE(view->save().ok());
+            ASSERT_EQ(ofGroup.objects(), (std::vector<ObjectID>{a, b}));
+        }
+    }
 }
 
 }  // namespace

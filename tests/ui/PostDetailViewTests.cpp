@@ -166,7 +166,15 @@ TEST_F(PostView, TheHeadersVoteButtonVotes) {
     const auto shownPost = controller->post();
     EXPECT_TRUE(
         waitUntil([&] { return shownPost.voteStatus() == RedditPost::VoteStatus::up; }, 10s));
+    // The header hears of the vote the background saved through the subscription it had.
+    EXPECT_TRUE(waitUntil([&] { return up->isActive(); }, 10s));
+    EXPECT_TRUE(up->showsHighlighted());
     EXPECT_FALSE(controller->header()->downvoteButton()->isActive());
+
+    up->click();  // takes the vote back
+    ASSERT_TRUE(waitUntil([&] { return service.requests("/api/vote").size() == 2; }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return !up->isActive(); }, 10s));
+    EXPECT_EQ(shownPost.voteStatus(), RedditPost::VoteStatus::neutral);
 }
 
 // A: A1 (A1a), A2; B; C (C1).

@@ -67,8 +67,8 @@ void Container::didSave(const Context* saver, const ChangeSet& changes) {
     }
     for (auto& context : targets) {
         std::weak_ptr<Context> weak = context;
-        context->perform([weak, changes] {
-            if (auto c = weak.lock()) c->merge(changes);
+        context->perform([weak, changes]() mutable {
+            if (auto c = weak.lock()) c->merge(std::move(changes));
         });
     }
 }

@@ -112,8 +112,8 @@ public:
     std::size_t registeredCount() const { return objects_.size(); }
     void setRowCacheLimit(std::size_t rows);
 
-    // Called by the container after another context saved.
-    void merge(const ChangeSet& changes);
+    // Called by the container after another context saved; its report is the change set itself.
+    void merge(ChangeSet changes);
 
 private:
     struct Snapshot {

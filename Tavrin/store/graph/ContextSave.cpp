@@ -258,31 +258,32 @@ Basalt::Result<Basalt::Unit, StoreError> Context::save() {
     return written;
 }
 
-void Context::merge(const ChangeSet& changes) {
+void Context::merge(ChangeSet changes) {
     if (!mergesAutomatically_) return;
     processPendingChanges();
     // The saver's rows must be visible.
     releaseSnapshot();
-    ChangeSet seen;
-    seen.inserted = changes.inserted;
     for (const auto& object : changes.deleted) {
         forget(object);
         pendingDeleted_.erase(object);
         changed_.erase(object);
         batches_.erase(object);
-        seen.deleted.insert(object);
     }
     if (!changes.deleted.empty()) forgetDeletedTargets(changes.deleted);
     for (const auto& object : changes.updated) {
-        const auto& properties = changes.changedProperties.at(object);
-        seen.updated.insert(object);
-        seen.changedProperties[object] = properties;
         auto it = objects_.find(object);
         if (it == objects_.end()) continue;
+        if (isReleasable(object, it->second)) {
+            // A cached row is read again when next touched, with its batch: a save that
+            // renumbers thousands of rows costs no query per row here.
+            forget(object);
+            continue;
+        }
         auto fresh = loadFromStore(object);
         if (!fresh) continue;
         // The store wins, property by property: what the saver changed replaces ours, our
         // other unsaved changes stay.
+        const auto& properties = changes.changedProperties.at(object);
         const auto& entity = schema_->entities[std::size_t(object.entity)];
         Registered& row = it->second;
         auto local = changed_.find(object);
@@ -309,10 +310,8 @@ void Context::merge(const ChangeSet& changes) {
             cacheRow(object);
         }
     }
-    for (const auto& [object, properties] : seen.changedProperties) {
-        for (const auto& property : properties) observers_->notify(object, property);
-    }
-    didChange_.send(seen);
+    observers_->notify(changes.changedProperties);
+    didChange_.send(changes);
 }
 
 }  // namespace Tavrin::Graph

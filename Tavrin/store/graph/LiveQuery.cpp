@@ -1,15 +1,15 @@
 #include "Tavrin/store/graph/LiveQuery.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
+#include <tuple>
 
 namespace Tavrin::Graph {
 namespace {
 
 // Positions (in the new order) of the objects that keep their relative order: the longest
 // increasing run of their old indexes. Everything else that stayed has moved.
-std::set<std::size_t> stayingInOrder(const std::vector<int>& oldIndexes) {
+std::vector<char> stayingInOrder(const std::vector<int>& oldIndexes) {
     std::vector<int> tails;           // smallest tail of runs of each length
     std::vector<std::size_t> tailAt;  // position of that tail
     std::vector<long> previous(oldIndexes.size(), -1);
@@ -25,60 +25,154 @@ std::set<std::size_t> stayingInOrder(const std::vector<int>& oldIndexes) {
             tailAt[length] = i;
         }
     }
-    std::set<std::size_t> staying;
+    std::vector<char> staying(oldIndexes.size(), 0);
     for (long at = tailAt.empty() ? -1 : long(tailAt.back()); at >= 0;
          at = previous[std::size_t(at)]) {
-        staying.insert(std::size_t(at));
+        staying[std::size_t(at)] = 1;
     }
     return staying;
+}
+
+const std::set<std::string> unknownProperties;
+
+const std::set<std::string>& changedProperties(const ChangeSet& changes, ObjectID object) {
+    auto found = changes.changedProperties.find(object);
+    return found == changes.changedProperties.end() ? unknownProperties : found->second;
+}
+
+void collectKeyPaths(const Predicate& predicate, std::vector<std::string>& into) {
+    for (const auto& comparison : predicate.all) into.push_back(comparison.keyPath);
+    for (const auto& alternatives : predicate.anyOf) {
+        for (const auto& alternative : alternatives) collectKeyPaths(alternative, into);
+    }
 }
 
 }  // namespace
 
 LiveQuery::LiveQuery(std::shared_ptr<Context> context, FetchRequest request)
-    : context_(std::move(context)), request_(std::move(request)) {}
+    : context_(std::move(context)),
+      request_(std::move(request)),
+      entity_(context_->schema().entityIndex(request_.entity)) {
+    if (entity_ >= 0) noteReadProperties();
+}
+
+void LiveQuery::noteReadProperties() {
+    std::vector<std::string> keyPaths;
+    collectKeyPaths(request_.predicate, keyPaths);
+    for (const auto& descriptor : request_.sort) keyPaths.push_back(descriptor.keyPath);
+    const Schema& schema = context_->schema();
+    for (const auto& keyPath : keyPaths) {
+        int entity = entity_;
+        std::size_t from = 0;
+        while (true) {
+            const std::size_t dot = keyPath.find('.', from);
+            const std::string name = keyPath.substr(from, dot - from);
+            read_.emplace(entity, name);
+            if (dot == std::string::npos) break;
+            const Relationship* relationship =
+                schema.entities[std::size_t(entity)].relationship(name);
+            if (!relationship) break;  // the fetch itself stops on an unknown key path
+            entity = schema.entityIndex(relationship->destination);
+            from = dot + 1;
+        }
+    }
+}
 
 void LiveQuery::performFetch() {
     objects_ = context_->fetch(request_);
+    index();
     subscription_ = context_->objectsDidChange().subscribe(
         [this](const ChangeSet& changes) { refresh(changes); });
 }
 
+void LiveQuery::index() {
+    positions_.clear();
+    positions_.reserve(objects_.size());
+    for (std::size_t i = 0; i < objects_.size(); ++i) positions_.emplace(objects_[i], int(i));
+}
+
+bool LiveQuery::touchesResultsEntity(const ChangeSet& changes) const {
+    auto ofEntity = [this](const std::set<ObjectID>& objects) {
+        return std::any_of(objects.begin(), objects.end(),
+                           [this](ObjectID o) { return o.entity == entity_; });
+    };
+    return ofEntity(changes.inserted) || ofEntity(changes.deleted) || ofEntity(changes.updated);
+}
+
+bool LiveQuery::mayReorder(const ChangeSet& changes) const {
+    for (const auto& object : changes.inserted)
+        if (object.entity == entity_) return true;
+    for (const auto& object : changes.deleted)
+        if (object.entity == entity_) return true;
+    for (const auto& object : changes.updated) {
+        const auto& properties = changedProperties(changes, object);
+        if (properties.empty()) return true;  // not said: anything may have changed
+        for (const auto& property : properties)
+            if (read_.count({object.entity, property})) return true;
+    }
+    return false;
+}
+
 void LiveQuery::refresh(const ChangeSet& changes) {
+    if (!mayReorder(changes)) {
+        if (touchesResultsEntity(changes)) reportUpdatesInPlace(changes);
+        return;
+    }
+    refetch(changes);
+}
+
+void LiveQuery::reportUpdatesInPlace(const ChangeSet& changes) {
+    std::vector<std::pair<ObjectID, int>> updated;
+    for (const auto& object : changes.updated) {
+        auto found = positions_.find(object);
+        if (found != positions_.end()) updated.emplace_back(object, found->second);
+    }
+    if (updated.empty()) return;
+    std::sort(updated.begin(), updated.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (delegate_.willChange) delegate_.willChange();
+    for (auto& [object, index] : updated) {
+        if (delegate_.didUpdate)
+            delegate_.didUpdate(object, index, changedProperties(changes, object));
+    }
+    if (delegate_.didChange) delegate_.didChange();
+}
+
+void LiveQuery::refetch(const ChangeSet& changes) {
     std::vector<ObjectID> fresh = context_->fetch(request_);
-    std::map<ObjectID, int> oldIndex;
-    for (std::size_t i = 0; i < objects_.size(); ++i) oldIndex[objects_[i]] = int(i);
-    std::map<ObjectID, int> newIndex;
-    for (std::size_t i = 0; i < fresh.size(); ++i) newIndex[fresh[i]] = int(i);
+    std::unordered_map<ObjectID, int, ObjectIDHash> newIndex;
+    newIndex.reserve(fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) newIndex.emplace(fresh[i], int(i));
 
     std::vector<std::pair<ObjectID, int>> deleted;
-    for (const auto& [object, index] : oldIndex) {
-        if (!newIndex.count(object)) deleted.emplace_back(object, index);
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        if (!newIndex.count(objects_[i])) deleted.emplace_back(objects_[i], int(i));
     }
     std::vector<int> keptOld;
     std::vector<std::size_t> keptAt;
     std::vector<std::pair<ObjectID, int>> inserted;
     for (std::size_t i = 0; i < fresh.size(); ++i) {
-        auto old = oldIndex.find(fresh[i]);
-        if (old == oldIndex.end()) {
+        auto old = positions_.find(fresh[i]);
+        if (old == positions_.end()) {
             inserted.emplace_back(fresh[i], int(i));
             continue;
         }
         keptOld.push_back(old->second);
         keptAt.push_back(i);
     }
-    std::set<std::size_t> staying = stayingInOrder(keptOld);
+    const std::vector<char> staying = stayingInOrder(keptOld);
     std::vector<std::tuple<ObjectID, int, int>> moved;
     std::vector<std::pair<ObjectID, int>> updated;
     for (std::size_t k = 0; k < keptAt.size(); ++k) {
         const ObjectID object = fresh[keptAt[k]];
-        if (!staying.count(k)) {
+        if (!staying[k]) {
             moved.emplace_back(object, keptOld[k], int(keptAt[k]));
         } else if (changes.updated.count(object)) {
             updated.emplace_back(object, int(keptAt[k]));
         }
     }
     objects_ = std::move(fresh);
+    positions_ = std::move(newIndex);
     if (deleted.empty() && inserted.empty() && moved.empty() && updated.empty()) return;
     if (delegate_.willChange) delegate_.willChange();
     std::sort(deleted.begin(), deleted.end(), [](auto& a, auto& b) { return a.second > b.second; });
@@ -92,7 +186,8 @@ void LiveQuery::refresh(const ChangeSet& changes) {
         if (delegate_.didMove) delegate_.didMove(object, from, to);
     }
     for (auto& [object, index] : updated) {
-        if (delegate_.didUpdate) delegate_.didUpdate(object, index);
+        if (delegate_.didUpdate)
+            delegate_.didUpdate(object, index, changedProperties(changes, object));
     }
     if (delegate_.didChange) delegate_.didChange();
 }

@@ -2,6 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Basalt/stream/Cancellable.h"
@@ -10,13 +14,14 @@
 namespace Tavrin::Graph {
 
 // What a live query reports after each change of its context, in this order: willChange, then
-// the deletes (old indexes), inserts (new indexes), moves and updates, then didChange.
+// the deletes (old indexes), inserts (new indexes), moves and updates, then didChange. An update
+// names the properties that changed, so that a row showing none of them may stay as it is.
 struct LiveQueryDelegate {
     std::function<void()> willChange;
     std::function<void(ObjectID, int oldIndex)> didDelete;
     std::function<void(ObjectID, int newIndex)> didInsert;
     std::function<void(ObjectID, int oldIndex, int newIndex)> didMove;
-    std::function<void(ObjectID, int index)> didUpdate;
+    std::function<void(ObjectID, int index, const std::set<std::string>& properties)> didUpdate;
     std::function<void()> didChange;
 };
 
@@ -38,11 +43,23 @@ public:
 
 private:
     void refresh(const ChangeSet& changes);
+    // Whether the change may add, remove or reorder results: a result's entity inserted or
+    // deleted, or a property the predicate or the sort reads (along its key paths) changed.
+    bool mayReorder(const ChangeSet& changes) const;
+    bool touchesResultsEntity(const ChangeSet& changes) const;
+    void noteReadProperties();
+    void reportUpdatesInPlace(const ChangeSet& changes);
+    void refetch(const ChangeSet& changes);
+    void index();
 
     std::shared_ptr<Context> context_;
     FetchRequest request_;
+    int entity_ = 0;
+    // (entity, property) pairs the predicate and the sort read.
+    std::set<std::pair<int, std::string>> read_;
     LiveQueryDelegate delegate_;
     std::vector<ObjectID> objects_;
+    std::unordered_map<ObjectID, int, ObjectIDHash> positions_;
     Basalt::Cancellable subscription_;
 };
 

@@ -47,6 +47,24 @@ void PropertyObservers::notify(ObjectID object, std::string_view property) {
     for (const auto& callback : callbacks) (*callback)();
 }
 
+void PropertyObservers::notify(const std::map<ObjectID, std::set<std::string>>& changedProperties) {
+    std::vector<std::shared_ptr<Callback>> callbacks;
+    {
+        std::lock_guard lock(mutex_);
+        if (byObject_.empty()) return;
+        for (const auto& [object, properties] : changedProperties) {
+            const bool ownObserved = byObject_.count(object) > 0;
+            const bool entityObserved = byObject_.count(everyObjectOf(object.entity)) > 0;
+            if (!ownObserved && !entityObserved) continue;
+            for (const auto& property : properties) {
+                collect(object, property, callbacks);
+                collect(everyObjectOf(object.entity), property, callbacks);
+            }
+        }
+    }
+    for (const auto& callback : callbacks) (*callback)();
+}
+
 bool PropertyObservers::isObserved(ObjectID object) const {
     std::lock_guard lock(mutex_);
     return byObject_.count(object) > 0;

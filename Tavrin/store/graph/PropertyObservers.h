@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +33,8 @@ public:
     // Calls the observers of the object's property and those of that property of every object
     // of its entity, outside the lock, so that they may add and remove observers.
     void notify(ObjectID object, std::string_view property);
+    // The same for each object's properties, taking the lock once.
+    void notify(const std::map<ObjectID, std::set<std::string>>& changedProperties);
 
     bool isObserved(ObjectID object) const;
     // The objects whose last observer went away since the last call.

@@ -34,6 +34,8 @@ public:
     void clear();
 
     std::size_t documentCount() const { return withDocuments_; }
+    // Rows whose height is known, at whatever width.
+    std::size_t measuredCount() const { return entries_.size(); }
 
 private:
     struct Entry {

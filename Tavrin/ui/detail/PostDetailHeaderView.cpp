@@ -86,8 +86,8 @@ PostDetailHeaderView::PostDetailHeaderView(const PostDetailViewModel& viewModel,
         notifyHeight();
     });
     Basalt::bind(observedVoteStatus(viewModel.post()), this, [this](RedditPost::VoteStatus status) {
-        upvote_->setChecked(status == RedditPost::VoteStatus::up);
-        downvote_->setChecked(status == RedditPost::VoteStatus::down);
+        upvote_->setActive(status == RedditPost::VoteStatus::up);
+        downvote_->setActive(status == RedditPost::VoteStatus::down);
     });
 }
 

@@ -49,6 +49,8 @@ PostDetailViewController::PostDetailViewController(RedditPost post, Dependencies
                                           CommentRowSnapshot::BodyRendering::fromCacheOnly);
         },
         markdown_);
+    // An expansion renumbers every row after it: the rows do not show their position.
+    model_->comments().setPropertiesNotShown({"index"});
     const auto colors = NamedColors::fromResources();
     delegate_ = std::make_unique<PostDetailRowDelegate>(
         *model_, StyledTextDocument(colors, NamedImages::fromResources()), colors);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <concepts>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,7 +27,8 @@ struct LiveListBatch {
 // as removals (descending) and insertions (ascending) followed by updates, so that views keep
 // their scroll position and selection. A moved object is removed and inserted again.
 //
-// An update whose snapshot equals the one held (for rows that can be compared) changes nothing.
+// An update whose snapshot equals the one held (for rows that can be compared) changes nothing,
+// and an update of properties the rows do not show (setPropertiesNotShown) builds no snapshot.
 //
 // data() answers from the snapshots only (never from the store); a subclass or `rowData` says
 // what a role shows. Use on the GUI thread.
@@ -57,6 +61,12 @@ public:
         ids_.clear();
         rows_.clear();
         endResetModel();
+    }
+
+    // Properties of the query's objects that no snapshot shows (a sort key, say): a change of
+    // only these leaves the row as it is, without building its snapshot again.
+    void setPropertiesNotShown(std::set<std::string> properties) {
+        propertiesNotShown_ = std::move(properties);
     }
 
     // Called after each replayed batch, once the rows are current.
@@ -111,11 +121,19 @@ private:
             pending_.removed.push_back(oldIndex);
             pending_.inserted.emplace_back(newIndex, id);
         };
-        d.didUpdate = [this](Graph::ObjectID id, int newIndex) {
-            pending_.updated.emplace_back(newIndex, id);
+        d.didUpdate = [this](Graph::ObjectID id, int newIndex,
+                             const std::set<std::string>& properties) {
+            if (showsAnyOf(properties)) pending_.updated.emplace_back(newIndex, id);
         };
         d.didChange = [this] { apply(std::exchange(pending_, Pending())); };
         return d;
+    }
+
+    // Properties not named may be anything.
+    bool showsAnyOf(const std::set<std::string>& properties) const {
+        if (properties.empty()) return true;
+        return std::any_of(properties.begin(), properties.end(),
+                           [this](const std::string& p) { return !propertiesNotShown_.count(p); });
     }
 
     void apply(Pending batch) {
@@ -136,16 +154,20 @@ private:
                 ++end;
             }
             const int first = batch.inserted[i].first;
+            std::vector<Graph::ObjectID> ids;
             std::vector<Row> made;
+            ids.reserve(end - i);
             made.reserve(end - i);
-            for (std::size_t k = i; k < end; ++k)
-                made.push_back(makeRow_(batch.inserted[k].second));
-            beginInsertRows({}, first, first + int(end - i) - 1);
             for (std::size_t k = i; k < end; ++k) {
-                ids_.insert(ids_.begin() + batch.inserted[k].first, batch.inserted[k].second);
-                rows_.insert(rows_.begin() + batch.inserted[k].first, std::move(made[k - i]));
+                ids.push_back(batch.inserted[k].second);
+                made.push_back(makeRow_(batch.inserted[k].second));
                 done.insertedRows.push_back(batch.inserted[k].first);
             }
+            beginInsertRows({}, first, first + int(end - i) - 1);
+            // One range at once: the rows after it move once, not once per row.
+            ids_.insert(ids_.begin() + first, ids.begin(), ids.end());
+            rows_.insert(rows_.begin() + first, std::make_move_iterator(made.begin()),
+                         std::make_move_iterator(made.end()));
             endInsertRows();
             i = end;
         }
@@ -166,6 +188,7 @@ private:
     MakeRow makeRow_;
     RowData rowData_;
     std::function<void(const LiveListBatch&)> batchApplied_;
+    std::set<std::string> propertiesNotShown_;
     std::unique_ptr<Graph::LiveQuery> query_;
     std::vector<Graph::ObjectID> ids_;
     std::vector<Row> rows_;
