@@ -21,6 +21,7 @@
 #include "Basalt/json/JSONWriter.h"
 #include "Fixtures.h"
 #include "PeakMemory.h"
+#include "RecordedLinks.h"
 #include "Tavrin/presentation/AppearanceService.h"
 #include "Tavrin/presentation/PostDetailOrEmptyViewModel.h"
 #include "Tavrin/presentation/PostListViewModel.h"
@@ -81,25 +82,9 @@ struct Dependencies : HasAppearanceService, HasImageService, HasRedditService, H
     std::shared_ptr<RedditStoreType> redditStore() const override { return store; }
 };
 
-std::vector<Threadwork::Link> recordedLinks() {
-    std::vector<Threadwork::Link> links;
-    for (const char* name : {"listing-best-01.json", "listing-all-new-01.json",
-                             "listing-frontpage-01.json", "listing-popular-hot-01.json"}) {
-        auto json = Basalt::readJSON(Bench::readFixture(name));
-        if (!json) continue;
-        const auto* data = json->asObject()->find("data");
-        for (const auto& child : *data->asObject()->find("children")->asArray()) {
-            auto link = Basalt::decode<Threadwork::Link>(
-                Basalt::writeJSON(*child.asObject()->find("data")));
-            if (link) links.push_back(std::move(link).value());
-        }
-    }
-    return links;
-}
-
 // `count` recorded links, each under an identity of its own so that a feed shows them all.
 std::vector<Threadwork::Link> distinctLinks(int first, int count) {
-    static const std::vector<Threadwork::Link> recorded = recordedLinks();
+    static const std::vector<Threadwork::Link> recorded = Bench::recordedLinks();
     std::vector<Threadwork::Link> links;
     for (int i = first; i < first + count; ++i) {
         Threadwork::Link link = recorded[std::size_t(i) % recorded.size()];

@@ -22,6 +22,7 @@
 #include "Basalt/json/JSONReader.h"
 #include "Basalt/json/JSONWriter.h"
 #include "Fixtures.h"
+#include "RecordedLinks.h"
 #include "Tavrin/presentation/AppearanceService.h"
 #include "Tavrin/presentation/MarkdownCache.h"
 #include "Tavrin/presentation/MarkdownRenderer.h"
@@ -122,23 +123,6 @@ void BM_RenderMarkdownCached(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(texts.size()));
 }
 
-// The links of the recorded listings: text, image, gallery, video and link posts.
-std::vector<Threadwork::Link> recordedLinks() {
-    std::vector<Threadwork::Link> links;
-    for (const char* name : {"listing-best-01.json", "listing-all-new-01.json",
-                             "listing-frontpage-01.json", "listing-popular-hot-01.json"}) {
-        auto json = Basalt::readJSON(Bench::readFixture(name));
-        if (!json) continue;
-        const auto* data = json->asObject()->find("data");
-        for (const auto& child : *data->asObject()->find("children")->asArray()) {
-            const auto* linkData = child.asObject()->find("data");
-            auto link = Basalt::decode<Threadwork::Link>(Basalt::writeJSON(*linkData));
-            if (link) links.push_back(std::move(link).value());
-        }
-    }
-    return links;
-}
-
 // A store file holding posts filled from the recorded links the way the sync service fills
 // them, saved; and the posts' identities.
 struct StoredPosts {
@@ -151,7 +135,7 @@ struct StoredPosts {
                                                    Tavrin::redditSchema())
                         .value();
         auto context = container->viewContext();
-        const auto links = recordedLinks();
+        const auto links = Bench::recordedLinks();
         for (int i = 0; i < count && !links.empty(); ++i) {
             auto post = Tavrin::insertRecord<Tavrin::RedditPost>(context);
             Tavrin::updatePost(post, links[std::size_t(i) % links.size()]);

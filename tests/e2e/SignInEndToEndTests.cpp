@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QListView>
-#include <QPalette>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +29,7 @@
 #include "Threadwork/client/keychain/Keychain.h"
 #include "demo/DemoService.h"
 #include "support/EventLoop.h"
+#include "support/Screenshots.h"
 
 using namespace Tavrin;
 using namespace std::chrono_literals;
@@ -40,32 +39,14 @@ namespace {
 // Its own keyring item and log subsystem, apart from the program's and the other tests'.
 constexpr const char* bundleId = "app.tavrin.EndToEnd";
 
-QPalette darkPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
-    palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x29));
-    palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    return palette;
-}
-
 // The window as the display shows it, in the light and the dark palette, saved where
 // TAVRIN_SHOTS_DIR says (for a person to look at) when set.
 void shoot(QWidget& window, const QString& name) {
-    const QString folder = qEnvironmentVariable("TAVRIN_SHOTS_DIR");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(folder);
-    const QPalette original = QApplication::palette();
-    for (const auto& [scheme, palette] :
-         {std::pair{QString("light"), original}, std::pair{QString("dark"), darkPalette()}}) {
-        QApplication::setPalette(palette);
+    if (TestSupport::screenshotFolder().isEmpty()) return;
+    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette&) {
         TestSupport::spin(300ms);
-        window.grab().save(QDir(folder).filePath(name + "-" + scheme + ".png"));
-    }
-    QApplication::setPalette(original);
+        TestSupport::saveScreenshot(window, name + "-" + scheme);
+    });
 }
 
 // The program's services as it makes them at launch, against the demo world and in folders of

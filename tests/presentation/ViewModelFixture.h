@@ -10,7 +10,7 @@
 #include "Tavrin/presentation/MarkdownCache.h"
 #include "Tavrin/presentation/PostTexts.h"
 #include "Tavrin/sync/ImageService.h"
-#include "Tavrin/sync/ImageServiceType.h"
+#include "support/ControlledImageService.h"
 #include "sync/SyncFixture.h"
 
 // Failure messages name texts as they are.
@@ -48,24 +48,7 @@ Recorder<T> record(const Basalt::Stream<T>& stream) {
     return Recorder<T>(stream);
 }
 
-// An image service whose loads the test finishes, in any order.
-class ControlledImageService final : public Tavrin::ImageServiceType {
-public:
-    struct Load {
-        QUrl url;
-        Tavrin::ImageSingle::Emitter emitter;
-    };
-
-    Tavrin::ImageSingle loadImage(const QUrl& url) override {
-        ++calls;
-        return Tavrin::ImageSingle([this, url](Tavrin::ImageSingle::Emitter out) {
-            started.push_back({url, out});
-        });
-    }
-
-    int calls = 0;
-    std::vector<Load> started;
-};
+using TestSupport::ControlledImageService;
 
 inline QImage filledImage(QColor color) {
     QImage image(4, 3, QImage::Format_ARGB32);

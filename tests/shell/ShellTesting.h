@@ -10,8 +10,8 @@
 #include "Tavrin/sync/ImageService.h"
 #include "Tavrin/sync/RedditService.h"
 #include "Tavrin/sync/SearchService.h"
-#include "Tavrin/ui/support/ApplicationCommands.h"
 #include "Threadwork/client/CredentialStore.h"
+#include "support/CountedCommands.h"
 #include "support/EventLoop.h"
 #include "support/SignInWorld.h"
 
@@ -19,16 +19,7 @@ namespace ShellTesting {
 
 using namespace std::chrono_literals;
 
-// The menus' commands, counted.
-struct Commands : Tavrin::ApplicationCommands {
-    int newWindows = 0, abouts = 0, updateChecks = 0, preferences = 0, signOuts = 0, quits = 0;
-    void newWindow() override { ++newWindows; }
-    void showAbout() override { ++abouts; }
-    void checkForUpdates() override { ++updateChecks; }
-    void showPreferences() override { ++preferences; }
-    void signOut() override { ++signOuts; }
-    void quit() override { ++quits; }
-};
+using Commands = TestSupport::CountedCommands;
 
 // The program's services over a sign-in world, without the desktop's keyring or folders.
 inline Tavrin::DependencyContainer containerFor(

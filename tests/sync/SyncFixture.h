@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Basalt/json/JSONReader.h"
-#include "Basalt/json/JSONWriter.h"
 #include "Basalt/log/LogCapture.h"
 #include "Tavrin/store/RedditQueries.h"
 #include "Tavrin/store/RedditRecords.h"
@@ -18,6 +16,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeService.h"
 #include "support/Fixtures.h"
+#include "support/ListingJson.h"
 
 namespace SyncTesting {
 
@@ -25,26 +24,8 @@ using namespace std::chrono_literals;
 
 inline constexpr const char* subsystem = "app.tavrin.Test";
 
-// A listing of the given children (each a thing's JSON text) and cursor.
-inline QByteArray listing(const std::vector<std::string>& children,
-                          const std::optional<std::string>& after) {
-    std::string body = R"({"kind": "Listing", "data": {"after": )";
-    body += after ? "\"" + *after + "\"" : "null";
-    body += R"(, "before": null, "children": [)";
-    for (std::size_t i = 0; i < children.size(); ++i) body += (i ? "," : "") + children[i];
-    return QByteArray::fromStdString(body + "]}}");
-}
-
-// The children of a recorded listing, each as JSON text.
-inline std::vector<std::string> childrenOf(const std::string& fixtureName) {
-    auto json = Basalt::readJSON(TestSupport::fixture(fixtureName));
-    std::vector<std::string> out;
-    if (!json) return out;
-    const auto* data = json->asObject()->find("data");
-    for (const auto& child : *data->asObject()->find("children")->asArray())
-        out.push_back(Basalt::writeJSON(child));
-    return out;
-}
+using TestSupport::childrenOf;
+using TestSupport::listing;
 
 // The service over a real store file, a real client and the fake service; the test thread is
 // the main thread and reads what the view context shows.

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Basalt/json/JSONReader.h"
-#include "Basalt/json/JSONWriter.h"
 #include "Basalt/log/LogCapture.h"
 #include "Tavrin/presentation/AppearanceService.h"
 #include "Tavrin/store/RedditQueries.h"
@@ -19,71 +17,15 @@
 #include "Tavrin/ui/detail/PostDetailListModel.h"
 #include "Tavrin/ui/detail/PostDetailViewController.h"
 #include "Threadwork/client/RedditApi.h"
+#include "support/CommentJson.h"
 #include "support/EventLoop.h"
 #include "support/FakeService.h"
-#include "support/Fixtures.h"
 
 namespace DetailTesting {
 
 using namespace std::chrono_literals;
 
-inline const Basalt::JSON* member(const Basalt::JSON& object, const char* key) {
-    return object.asObject() ? object.asObject()->find(key) : nullptr;
-}
-
-// Comment trees shaped from a recorded response, for the link t3_45xjdr.
-class CommentJson {
-public:
-    CommentJson() {
-        auto json = Basalt::readJSON(TestSupport::fixture("comments-06.json"));
-        link_ = Basalt::writeJSON((*json->asArray())[0]);
-        const auto& first =
-            (*member(*member((*json->asArray())[1], "data"), "children")->asArray())[0];
-        comment_ = *member(first, "data");
-    }
-
-    std::string comment(const std::string& id, int depth, const std::string& parent,
-                        const std::vector<std::string>& replies = {},
-                        const std::string& body = {}) const {
-        auto data = *comment_.asObject();
-        data.set("id", Basalt::JSON(id));
-        data.set("name", Basalt::JSON("t1_" + id));
-        data.set("depth", Basalt::JSON(Basalt::Decimal::fromInteger(depth)));
-        data.set("parent_id", Basalt::JSON(parent));
-        if (!body.empty()) data.set("body", Basalt::JSON(body));
-        data.set("replies",
-                 replies.empty() ? Basalt::JSON("") : *Basalt::readJSON(listing(replies)));
-        return R"({"kind": "t1", "data": )" + Basalt::writeJSON(Basalt::JSON(data)) + "}";
-    }
-    static std::string more(const std::string& id, int depth, std::int64_t count,
-                            const std::vector<std::string>& children) {
-        std::string ids;
-        for (const auto& c : children) ids += (ids.empty() ? "\"" : ",\"") + c + "\"";
-        return R"({"kind": "more", "data": {"count": )" + std::to_string(count) +
-               R"(, "name": "t1_)" + id + R"(", "id": ")" + id +
-               R"(", "parent_id": "t3_45xjdr", "depth": )" + std::to_string(depth) +
-               R"(, "children": [)" + ids + "]}}";
-    }
-    QByteArray comments(const std::vector<std::string>& topLevel) const {
-        return QByteArray::fromStdString("[" + link_ + "," + listing(topLevel) + "]");
-    }
-    static QByteArray moreChildren(const std::vector<std::string>& things) {
-        std::string list;
-        for (const auto& t : things) list += (list.empty() ? "" : ",") + t;
-        return QByteArray::fromStdString(R"({"json": {"errors": [], "data": {"things": [)" + list +
-                                         "]}}}");
-    }
-    static std::string listing(const std::vector<std::string>& children) {
-        std::string body =
-            R"({"kind": "Listing", "data": {"after": null, "before": null, "children": [)";
-        for (std::size_t i = 0; i < children.size(); ++i) body += (i ? "," : "") + children[i];
-        return body + "]}}";
-    }
-
-private:
-    std::string link_;
-    Basalt::JSON comment_;
-};
+using TestSupport::CommentJson;
 
 // The services a detail pane takes, all real: a store file, the client against the fake
 // service, the synchronisation service, pictures and appearance.

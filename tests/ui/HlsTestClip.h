@@ -5,10 +5,13 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "demo/DemoVideoClip.h"
+
 namespace MediaTesting {
 
-// A five-second test picture with a tone, made at run time with GStreamer as an HLS playlist
-// of H.264 and AAC segments, and served from loopback over HTTP as a hosted video would be.
+// The demo world's hosted clip (a five-second test picture with a tone, as an HLS playlist of
+// H.264 and AAC segments), made at run time into a folder of the test's own and served from
+// loopback over HTTP as a hosted video would be.
 class HlsTestClip {
 public:
     HlsTestClip();
@@ -22,6 +25,7 @@ private:
     QString make();
 
     QTemporaryDir directory_;
+    Tavrin::Demo::DemoVideoClip clip_;
     QHttpServer server_;
     quint16 port_ = 0;
     QString problem_;

@@ -14,23 +14,14 @@
 #include "Tavrin/sync/RedditService.h"
 #include "Tavrin/sync/SearchService.h"
 #include "Tavrin/ui/main/MainWindowController.h"
-#include "Tavrin/ui/support/ApplicationCommands.h"
 #include "UiTesting.h"
+#include "support/CountedCommands.h"
 #include "support/EventLoop.h"
 #include "support/SignInWorld.h"
 
 namespace UiTesting {
 
-// The menus' commands, counted.
-struct Commands : Tavrin::ApplicationCommands {
-    int newWindows = 0, abouts = 0, updateChecks = 0, preferences = 0, signOuts = 0, quits = 0;
-    void newWindow() override { ++newWindows; }
-    void showAbout() override { ++abouts; }
-    void checkForUpdates() override { ++updateChecks; }
-    void showPreferences() override { ++preferences; }
-    void signOut() override { ++signOuts; }
-    void quit() override { ++quits; }
-};
+using Commands = TestSupport::CountedCommands;
 
 // The accessors a main window takes, over shared services.
 struct MainDependencies : Tavrin::HasAppearanceService,

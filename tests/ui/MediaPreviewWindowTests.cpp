@@ -14,6 +14,7 @@
 #include "Tavrin/ui/media/ZoomableImageView.h"
 #include "UiTesting.h"
 #include "support/EventLoop.h"
+#include "support/Screenshots.h"
 
 using namespace Tavrin;
 using MediaTesting::ControlledImageService;
@@ -242,14 +243,14 @@ TEST(MediaPreviewWindow, TheCloseButtonClosesIt) {
 }
 
 TEST(MediaPreviewWindow, Screenshots) {
-    MediaTesting::inLightAndDark([](const QString& scheme) {
+    TestSupport::inLightAndDark([](const QString& scheme, const QPalette&) {
         PreviewWindow preview(picturePost(), QRect(100, 100, 500, 360), false);
         QImage picture = filledImage({600, 400}, QColor(0xf5, 0x8f, 0x0a));
         preview.images->started[0].emitter.succeed(picture);
         auto* content = preview.get()->viewController();
         ASSERT_TRUE(TestSupport::waitUntil([&] { return !content->image().isNull(); }));
         TestSupport::spin(std::chrono::milliseconds(300));  // lets the fade-in finish
-        MediaTesting::shootIfAsked(*preview.get()->window(), "media-preview-" + scheme);
+        TestSupport::saveScreenshot(*preview.get()->window(), "media-preview-" + scheme);
     });
 }
 

@@ -18,6 +18,7 @@
 #include "Tavrin/ui/media/PostDetailMediaVideoView.h"
 #include "Tavrin/ui/media/VideoPlayerView.h"
 #include "support/EventLoop.h"
+#include "support/Screenshots.h"
 
 using namespace Tavrin;
 using namespace std::chrono_literals;
@@ -297,21 +298,21 @@ TEST(VideoScrolling, TakeoverIsDecidedByTheGesturesFirstMovement) {
 
 // The video view in both schemes, with its controls and, below, the fallback card.
 TEST_F(HostedVideo, Screenshots) {
-    MediaTesting::inLightAndDark([&](const QString& scheme) {
+    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette&) {
         PostDetailMediaVideoView view;
         view.resize(640, 500);
         view.show();
         view.setVideo(hostedVideo(clip->playlistUrl()));
         QMediaPlayer* player = view.videoPlayerView()->player();
         ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded(*player); }, 20s));
-        MediaTesting::shootIfAsked(view, "media-video-" + scheme);
+        TestSupport::saveScreenshot(view, "media-video-" + scheme);
 
         PostDetailMediaVideoView fallback;
         fallback.resize(640, 500);
         fallback.show();
         fallback.setVideo(youtubeVideo(extractorFinding({})));
         ASSERT_TRUE(TestSupport::waitUntil([&] { return fallback.showsFallback(); }));
-        MediaTesting::shootIfAsked(fallback, "media-video-fallback-" + scheme);
+        TestSupport::saveScreenshot(fallback, "media-video-fallback-" + scheme);
     });
 }
 

@@ -16,6 +16,7 @@
 #include "Tavrin/ui/media/PostDetailMediaGalleryView.h"
 #include "Tavrin/ui/media/PostDetailMediaImageView.h"
 #include "support/EventLoop.h"
+#include "support/Screenshots.h"
 
 using namespace Tavrin;
 using MediaTesting::ControlledImageService;
@@ -149,7 +150,7 @@ TEST(ImageGallery, SidewaysScrollingMovesTheGalleryAndVerticalScrollingTheList) 
 }
 
 TEST(ImageGallery, Screenshots) {
-    MediaTesting::inLightAndDark([](const QString& scheme) {
+    TestSupport::inLightAndDark([](const QString& scheme, const QPalette&) {
         auto images = std::make_shared<ControlledImageService>();
         PostDetailMediaGalleryView view(images);
         view.resize(600, 340);
@@ -163,10 +164,10 @@ TEST(ImageGallery, Screenshots) {
         EXPECT_EQ(shot.pixelColor(2, 2),
                   colors.color(PostDetailMediaImageView::backgroundColorName,
                                scheme == "dark" ? ColorScheme::dark : ColorScheme::light));
-        MediaTesting::shootIfAsked(view, "media-gallery-" + scheme);
+        TestSupport::saveScreenshot(view, "media-gallery-" + scheme);
         view.galleryView()->scrollView()->horizontalScrollBar()->setValue(
             view.galleryView()->page(1)->x());
-        MediaTesting::shootIfAsked(view, "media-gallery-placeholder-" + scheme);
+        TestSupport::saveScreenshot(view, "media-gallery-placeholder-" + scheme);
     });
 }
 
@@ -244,14 +245,14 @@ TEST(LinkCard, AClickHandsOverTheAddressAndThePreviewReplacesThePlaceholder) {
 
 // The host and the path are drawn in their own named colours.
 TEST(LinkCard, HostAndPathTakeTheirColours) {
-    MediaTesting::inLightAndDark([](const QString& scheme) {
+    TestSupport::inLightAndDark([](const QString& scheme, const QPalette&) {
         auto view = linkTo("https://www.example.com/" + QString(40, 'p'));
         QFont font = view->font();
         font.setPixelSize(24);
         view->setFont(font);
         view->show();
         const QImage shot = view->grab().toImage();
-        MediaTesting::shootIfAsked(*view, "media-link-" + scheme);
+        TestSupport::saveScreenshot(*view, "media-link-" + scheme);
         const NamedColors colors = NamedColors::fromResources();
         const ColorScheme expected = scheme == "dark" ? ColorScheme::dark : ColorScheme::light;
         const QColor background = shot.pixelColor(shot.width() - 3, 3);

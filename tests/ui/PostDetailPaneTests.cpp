@@ -11,9 +11,9 @@
 #include "Tavrin/ui/detail/PostDetailOrEmptyViewController.h"
 #include "Tavrin/ui/detail/PostDetailPlaceholderViews.h"
 #include "Tavrin/ui/detail/PostDetailWindowController.h"
-#include "Tavrin/ui/support/ApplicationCommands.h"
 #include "Tavrin/ui/support/ProgressIndicatorView.h"
 #include "UiTesting.h"
+#include "support/CountedCommands.h"
 
 using namespace Tavrin;
 using namespace DetailTesting;
@@ -94,15 +94,6 @@ TEST_F(DetailPane, AFailedLoadPrintsAndStaysLoading) {
     EXPECT_EQ(pane.postView(), nullptr);
 }
 
-struct NoCommands : ApplicationCommands {
-    void newWindow() override {}
-    void showAbout() override {}
-    void checkForUpdates() override {}
-    void showPreferences() override {}
-    void signOut() override {}
-    void quit() override {}
-};
-
 // Settings of a name of their own: test programs run side by side.
 struct OwnSettings {
     QString before = QCoreApplication::applicationName();
@@ -139,7 +130,7 @@ protected:
     }
 
     UiTesting::Registry registry;
-    NoCommands commands;
+    TestSupport::CountedCommands commands;
 };
 
 TEST_F(PostWindow, TitledWithThePostAndItsDefaultToolbar) {

@@ -1,10 +1,9 @@
-#include <QApplication>
-#include <QDir>
 #include <QMainWindow>
 #include <QTest>
 
 #include "DetailTesting.h"
 #include "Tavrin/ui/detail/PostDetailListView.h"
+#include "support/Screenshots.h"
 
 using namespace Tavrin;
 using namespace DetailTesting;
@@ -12,18 +11,6 @@ using TestSupport::Reply;
 using TestSupport::waitUntil;
 
 namespace {
-
-QPalette darkPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
-    palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::PlaceholderText, QColor(0x88, 0x88, 0x8c));
-    return palette;
-}
 
 const char* const selfText =
     "Numbers from the last run, before and after the change:\n\n"
@@ -58,28 +45,20 @@ protected:
         service.on("/comments/45xjdr", Reply::json(200, json.comments({top, second})));
     }
 
-    void shoot(QWidget& widget, const QString& name) {
-        const QString folder = qEnvironmentVariable("TAVRIN_SHOTS_DIR");
-        QImage image = widget.grab().toImage();
-        EXPECT_FALSE(image.isNull());
-        if (folder.isEmpty()) return;
-        QDir().mkpath(folder);
-        image.save(QDir(folder).filePath(name + ".png"));
+    static void shoot(QWidget& widget, const QString& name) {
+        EXPECT_FALSE(TestSupport::saveScreenshot(widget, name).isNull());
     }
 };
 
 TEST_F(PostDetailScreenshots, ASelfPostWithATableAndCodeAndADeepThread) {
     serve();
-    const QPalette original = QApplication::palette();
     auto p = post("t3_45xjdr", "Startup got twice as fast: what changed");
     p.setSelftext(selfText);
     p.setAuthorName("measurer");
     p.setNumberOfUpvotes(1234);
     p.setNumberOfComments(15);
     store->save();
-    for (const auto& [scheme, palette] :
-         {std::pair{QString("light"), original}, std::pair{QString("dark"), darkPalette()}}) {
-        QApplication::setPalette(palette);
+    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette&) {
         QMainWindow window;
         auto* controller = postView(p).release();
         window.setCentralWidget(controller);
@@ -107,8 +86,7 @@ TEST_F(PostDetailScreenshots, ASelfPostWithATableAndCodeAndADeepThread) {
         ASSERT_TRUE(waitUntil(visibleRendered, 10s));
         TestSupport::spin(100ms);
         shoot(window, "detail-deep-thread-" + scheme);
-    }
-    QApplication::setPalette(original);
+    });
 }
 
 }  // namespace

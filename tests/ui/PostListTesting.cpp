@@ -1,34 +1,11 @@
 #include "PostListTesting.h"
 
-#include <QDir>
-
-#include "Basalt/json/JSONReader.h"
-#include "Basalt/json/JSONWriter.h"
 #include "Tavrin/ui/postlist/PostListDelegate.h"
-#include "support/Fixtures.h"
+#include "support/Screenshots.h"
 
 using namespace Tavrin;
 
 namespace PostListTesting {
-
-QByteArray listing(const std::vector<std::string>& children,
-                   const std::optional<std::string>& after) {
-    std::string body = R"({"kind": "Listing", "data": {"after": )";
-    body += after ? "\"" + *after + "\"" : "null";
-    body += R"(, "before": null, "children": [)";
-    for (std::size_t i = 0; i < children.size(); ++i) body += (i ? "," : "") + children[i];
-    return QByteArray::fromStdString(body + "]}}");
-}
-
-std::vector<std::string> childrenOf(const std::string& fixtureName) {
-    auto json = Basalt::readJSON(TestSupport::fixture(fixtureName));
-    std::vector<std::string> out;
-    if (!json) return out;
-    const auto* data = json->asObject()->find("data");
-    for (const auto& child : *data->asObject()->find("children")->asArray())
-        out.push_back(Basalt::writeJSON(child));
-    return out;
-}
 
 PostListTest::PostListTest() {
     store = std::make_shared<RedditStore>(
@@ -95,13 +72,7 @@ void PostListTest::key(int key) {
 }
 
 QImage PostListTest::shoot(const QString& name) {
-    const QImage shot = controller->grab().toImage();
-    const QString folder = qEnvironmentVariable("TAVRIN_SHOTS_DIR");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        shot.save(QDir(folder).filePath(name + ".png"));
-    }
-    return shot;
+    return TestSupport::saveScreenshot(*controller, name);
 }
 
 }  // namespace PostListTesting

@@ -24,6 +24,7 @@
 #include "Threadwork/client/RedditApi.h"
 #include "support/EventLoop.h"
 #include "support/FakeService.h"
+#include "support/ListingJson.h"
 
 namespace PostListTesting {
 
@@ -81,11 +82,8 @@ struct Dependencies : Tavrin::HasAppearanceService,
     std::shared_ptr<Tavrin::RedditStoreType> redditStore() const override { return store; }
 };
 
-// A listing of the given children and cursor.
-QByteArray listing(const std::vector<std::string>& children,
-                   const std::optional<std::string>& after);
-// The children of a recorded listing, each as JSON text.
-std::vector<std::string> childrenOf(const std::string& fixtureName);
+using TestSupport::childrenOf;
+using TestSupport::listing;
 
 // A post list over a real store file, the real sync service and real HTTP to the fake service,
 // in a shown window; the test thread is the GUI thread.

@@ -1,7 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -16,6 +15,7 @@
 #include "Tavrin/ui/postlist/PostListImageCache.h"
 #include "Tavrin/ui/postlist/PostListToolbarView.h"
 #include "Tavrin/ui/support/ProgressIndicatorView.h"
+#include "support/Screenshots.h"
 
 using namespace Tavrin;
 using namespace PostListTesting;
@@ -418,41 +418,21 @@ TEST_F(PostList, AppearanceChangesRebuildEveryRowLive) {
 
 namespace {
 
-QPalette darkPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
-    palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::PlaceholderText, QColor(0x99, 0x99, 0x9e));
-    return palette;
-}
-
 // A populated list in the light and the dark palette, saved where TAVRIN_SHOTS_DIR says (for a
 // person to look at) when set: the toolbar and the selected row take their named colours.
 class PostListScreenshots : public PostListTest {};
 
 TEST_F(PostListScreenshots, APopulatedListInLightAndDark) {
-    const QPalette original = QApplication::palette();
     service.on("/best", {secondPage()});
     const NamedColors colors = NamedColors::fromResources();
-    for (const auto& [scheme, palette] :
-         {std::pair{QString("light"), original}, std::pair{QString("dark"), darkPalette()}}) {
-        QApplication::setPalette(palette);
+    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette& palette) {
         controller.reset();
         open(QSize(480, 720));
         ASSERT_TRUE(waitForRows(100));
         controller->selectNextPost();
         controller->selectNextPost();
         spin(100ms);
-        const QImage shot = controller->grab().toImage();
-        const QString folder = qEnvironmentVariable("TAVRIN_SHOTS_DIR");
-        if (!folder.isEmpty()) {
-            QDir().mkpath(folder);
-            shot.save(QDir(folder).filePath("post-list-" + scheme + ".png"));
-        }
+        const QImage shot = shoot("post-list-" + scheme);
         const ColorScheme expected = scheme == "dark" ? ColorScheme::dark : ColorScheme::light;
         EXPECT_EQ(shot.pixelColor(200, 3), colors.color("toolbar-background-color", expected));
         const QRect selected =
@@ -465,8 +445,7 @@ TEST_F(PostListScreenshots, APopulatedListInLightAndDark) {
         const QColor drawn = shot.pixelColor(selected.left() + 4, selected.top() + 4);
         EXPECT_NEAR(drawn.red(), blended.pixelColor(0, 0).red(), 2) << scheme.toStdString();
         EXPECT_NEAR(drawn.blue(), blended.pixelColor(0, 0).blue(), 2) << scheme.toStdString();
-    }
-    QApplication::setPalette(original);
+    });
 }
 
 }  // namespace

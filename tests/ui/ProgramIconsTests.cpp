@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDir>
 #include <QListView>
 #include <QPainter>
 #include <QToolBar>
@@ -10,35 +9,17 @@
 #include "MainWindowTesting.h"
 #include "Tavrin/ui/main/MainSplitViewController.h"
 #include "Tavrin/ui/main/MainWindowToolbar.h"
-#include "Tavrin/ui/support/ToolbarConfiguration.h"
 #include "Tavrin/ui/preferences/PreferencesWindowController.h"
 #include "Tavrin/ui/sidebar/SidebarListModel.h"
 #include "Tavrin/ui/sidebar/SidebarViewController.h"
 #include "Tavrin/ui/support/TintedIcon.h"
+#include "Tavrin/ui/support/ToolbarConfiguration.h"
+#include "support/Screenshots.h"
 
 using namespace Tavrin;
 using namespace UiTesting;
 
 namespace {
-
-QPalette darkPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
-    palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    palette.setColor(QPalette::Text, QColor(0xdd, 0xdd, 0xe0));
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Highlight, QColor(0x30, 0x60, 0xc0));
-    palette.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xf0));
-    return palette;
-}
-
-// Puts the application's palette back however a test ends.
-struct PaletteGuard {
-    QPalette original = QApplication::palette();
-    ~PaletteGuard() { QApplication::setPalette(original); }
-};
 
 constexpr QSize probeSize(48, 48);
 
@@ -169,7 +150,7 @@ TEST(ProgramIconNames, PicturesKeptForLaterExist) {
 // A switch to a dark palette while the window is open recolours every icon: a dark picture on a
 // dark toolbar would vanish.
 TEST_F(ProgramIcons, FollowAPaletteSwitchWhileTheWindowIsOpen) {
-    PaletteGuard guard;
+    TestSupport::PaletteGuard guard;
     std::vector<Shown> shownIcons = everyIcon();
     // The plain vote pictures are tinted too; a vote's coloured one is not.
     shownIcons.push_back(
@@ -186,7 +167,7 @@ TEST_F(ProgramIcons, FollowAPaletteSwitchWhileTheWindowIsOpen) {
                                QApplication::palette().color(shown.role)));
     }
 
-    const QPalette dark = darkPalette();
+    const QPalette dark = TestSupport::darkPalette();
     QApplication::setPalette(dark);
     for (std::size_t i = 0; i < shownIcons.size(); ++i) {
         SCOPED_TRACE(shownIcons[i].where);
@@ -208,9 +189,7 @@ TEST_F(ProgramIcons, FollowAPaletteSwitchWhileTheWindowIsOpen) {
 // A selected sidebar row is drawn in the highlight: its icon takes the highlighted text colour,
 // and a disabled command's icon a colour apart from the usual one, in either palette.
 TEST_F(ProgramIcons, SelectedAndDisabledIconsStandApart) {
-    PaletteGuard guard;
-    for (const QPalette& palette : {QApplication::palette(), darkPalette()}) {
-        QApplication::setPalette(palette);
+    TestSupport::inLightAndDark([&](const QString&, const QPalette& palette) {
         const QImage selected = drawn(sidebarIcon(0), QIcon::Selected);
         EXPECT_TRUE(sameColour(selected.pixelColor(solidestPixel(selected)),
                                palette.color(QPalette::HighlightedText)));
@@ -220,19 +199,15 @@ TEST_F(ProgramIcons, SelectedAndDisabledIconsStandApart) {
         const QImage disabled = drawn(share, QIcon::Disabled);
         const QPoint probe = solidestPixel(normal);
         EXPECT_NE(disabled.pixel(probe), normal.pixel(probe));
-    }
+    });
 }
 
 // Every icon at a glance in both palettes, saved where TAVRIN_SHOTS_DIR says, for a person to
 // judge.
 TEST_F(ProgramIcons, SheetForAPersonToLookAt) {
-    const QString folder = qEnvironmentVariable("TAVRIN_SHOTS_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "TAVRIN_SHOTS_DIR is not set";
-    PaletteGuard guard;
+    if (TestSupport::screenshotFolder().isEmpty()) GTEST_SKIP() << "TAVRIN_SHOTS_DIR is not set";
     const std::vector<Shown> shownIcons = everyIcon();
-    for (const auto& [scheme, palette] : {std::pair{QString("light"), QApplication::palette()},
-                                          std::pair{QString("dark"), darkPalette()}}) {
-        QApplication::setPalette(palette);
+    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette& palette) {
         const int cell = 52;
         QImage sheet(QSize(cell * int(shownIcons.size()), cell * 3), QImage::Format_ARGB32);
         sheet.fill(palette.color(QPalette::Window));
@@ -253,9 +228,8 @@ TEST_F(ProgramIcons, SheetForAPersonToLookAt) {
                   tintedIcon(images, shownIcons[i].picture).pixmap(QSize(32, 32), 1.0).toImage());
         }
         painter.end();
-        QDir().mkpath(folder);
-        EXPECT_TRUE(sheet.save(QDir(folder).filePath("icons-" + scheme + ".png")));
-    }
+        EXPECT_TRUE(TestSupport::saveScreenshot(sheet, "icons-" + scheme));
+    });
 }
 
 }  // namespace

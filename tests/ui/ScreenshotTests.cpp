@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
-#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 
@@ -17,40 +15,16 @@
 #include "Tavrin/ui/support/TintedImageView.h"
 #include "UiTesting.h"
 #include "support/EventLoop.h"
+#include "support/Screenshots.h"
 
 using namespace Tavrin;
 
 namespace {
 
-QPalette darkPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
-    palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    return palette;
-}
-
-// The page as drawn, saved where TAVRIN_SHOTS_DIR says (for a person to look at) when set.
-QImage shoot(QWidget& page, const QString& name) {
-    QImage image = page.grab().toImage();
-    const QString folder = qEnvironmentVariable("TAVRIN_SHOTS_DIR");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        image.save(QDir(folder).filePath(name + ".png"));
-    }
-    return image;
-}
-
 // Both pages in both schemes: the background is the named colour, and the picture is drawn in
 // the system blue of that scheme.
 TEST(OnboardingScreenshots, BothPagesInLightAndDark) {
-    const QPalette original = QApplication::palette();
-    for (const auto& [scheme, palette] :
-         {std::pair{QString("light"), original}, std::pair{QString("dark"), darkPalette()}}) {
-        QApplication::setPalette(palette);
+    TestSupport::inLightAndDark([](const QString& scheme, const QPalette&) {
         TestSupport::SignInWorld world;
         UiTesting::Registry registry;
         auto controller = OnboardingWindowController::create(
@@ -61,7 +35,7 @@ TEST(OnboardingScreenshots, BothPagesInLightAndDark) {
 
         auto* welcome = static_cast<WelcomeViewController*>(
             controller->viewController()->contentViewController());
-        QImage shot = shoot(*welcome, "onboarding-welcome-" + scheme);
+        QImage shot = TestSupport::saveScreenshot(*welcome, "onboarding-welcome-" + scheme);
         EXPECT_EQ(shot.pixelColor(5, 5), colors.color("background-color", expected));
         const QRect picture = welcome->imageView()->imageRect().translated(
             welcome->imageView()->mapTo(welcome, QPoint()));
@@ -74,10 +48,10 @@ TEST(OnboardingScreenshots, BothPagesInLightAndDark) {
         ASSERT_TRUE(TestSupport::waitUntil([&] { return old.isNull(); }));
         controller->signInViewController()->sendSignInRequest();
         controller->signInViewController()->handleAuthCallback("forged", "code");
-        shot = shoot(*controller->signInViewController(), "onboarding-sign-in-" + scheme);
+        shot = TestSupport::saveScreenshot(*controller->signInViewController(),
+                                           "onboarding-sign-in-" + scheme);
         EXPECT_EQ(shot.pixelColor(5, 5), colors.color("background-color", expected));
-    }
-    QApplication::setPalette(original);
+    });
 }
 
 struct Bundle : BundleServiceType, HasBundleService {
@@ -109,16 +83,13 @@ TEST(AboutScreenshot, NothingIsCutOff) {
         EXPECT_LE(line->geometry().bottom(), window->height() - 20);
     }
     EXPECT_EQ(view->appVersionLabel()->text(), "Version 1.2 (34)");
-    shoot(*window, "about-light");
+    TestSupport::saveScreenshot(*window, "about-light");
 }
 
 // The main window in both schemes, with subreddits in the sidebar and the status line, and the
 // preferences window's two panes.
 TEST(MainWindowScreenshots, LightDarkAndPreferences) {
-    const QPalette original = QApplication::palette();
-    for (const auto& [scheme, palette] :
-         {std::pair{QString("light"), original}, std::pair{QString("dark"), darkPalette()}}) {
-        QApplication::setPalette(palette);
+    TestSupport::inLightAndDark([](const QString& scheme, const QPalette&) {
         UiTesting::forgetWindowSettings();
         UiTesting::MainWorld world;
         world.saveInBackground([](const std::shared_ptr<Graph::Context>& background) {
@@ -130,17 +101,16 @@ TEST(MainWindowScreenshots, LightDarkAndPreferences) {
         auto main = world.openMainWindow(registry, commands);
         main->detailViewModel().inputs().displayPost(world.insertPost());
         TestSupport::spin(std::chrono::milliseconds(100));
-        const QImage shot = shoot(*main->window(), "main-window-" + scheme);
+        const QImage shot = TestSupport::saveScreenshot(*main->window(), "main-window-" + scheme);
         EXPECT_EQ(shot.size(), main->window()->size() * main->window()->devicePixelRatio());
 
         auto preferences =
             PreferencesWindowController::create(registry, world.dependencies(), [] {});
         preferences->showWindow();
-        shoot(*preferences->window(), "preferences-general-" + scheme);
+        TestSupport::saveScreenshot(*preferences->window(), "preferences-general-" + scheme);
         preferences->showPane("appearance");
-        shoot(*preferences->window(), "preferences-appearance-" + scheme);
-    }
-    QApplication::setPalette(original);
+        TestSupport::saveScreenshot(*preferences->window(), "preferences-appearance-" + scheme);
+    });
 }
 
 }  // namespace

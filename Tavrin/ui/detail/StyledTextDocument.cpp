@@ -10,33 +10,11 @@
 
 #include <cmath>
 
+#include "Tavrin/ui/postlist/StyledTextLayout.h"
+
 namespace Tavrin {
 
 namespace {
-
-QFont::Weight fontWeight(FontWeight weight) {
-    switch (weight) {
-        case FontWeight::regular:
-            return QFont::Normal;
-        case FontWeight::medium:
-            return QFont::Medium;
-        case FontWeight::semibold:
-            return QFont::DemiBold;
-        case FontWeight::bold:
-            return QFont::Bold;
-    }
-    return QFont::Normal;
-}
-
-QFont fontOf(const TextStyle& style) {
-    QFont font = QGuiApplication::font();
-    if (!style.fontFamily.isEmpty()) font.setFamilies({style.fontFamily});
-    if (style.pointSize > 0) font.setPointSizeF(style.pointSize);
-    font.setWeight(fontWeight(style.weight));
-    font.setItalic(style.italic);
-    font.setStrikeOut(style.strikethrough);
-    return font;
-}
 
 // A transparent gap of a given width, for the space between a list prefix and its text.
 const QUrl spacerUrl(QStringLiteral("tavrin-spacer:"));
@@ -67,10 +45,7 @@ void StyledTextDocument::fill(QTextDocument& document, const StyledText& text,
     }
 
     auto charFormat = [&](const TextStyle& style) {
-        QTextCharFormat format;
-        format.setFont(fontOf(style));
-        format.setForeground(colors_.color(style.color, palette));
-        if (style.background) format.setBackground(colors_.color(*style.background, palette));
+        QTextCharFormat format = StyledTextLayout::charFormat(style, scheme, colors_);
         if (!style.link.isEmpty()) {
             format.setAnchor(true);
             format.setAnchorHref(style.link);
@@ -99,7 +74,8 @@ void StyledTextDocument::fill(QTextDocument& document, const StyledText& text,
         if (style.kind == BlockKind::tableRow && !style.tableColumnWidths.empty()) {
             const TextStyle cellStyle =
                 paragraph.runs.empty() ? TextStyle() : paragraph.runs.front().style;
-            const qreal character = QFontMetricsF(fontOf(cellStyle)).averageCharWidth();
+            const qreal character =
+                QFontMetricsF(StyledTextLayout::font(cellStyle)).averageCharWidth();
             QList<QTextOption::Tab> tabs;
             qreal position = 0;
             for (double columnWidth : style.tableColumnWidths) {
@@ -108,7 +84,7 @@ void StyledTextDocument::fill(QTextDocument& document, const StyledText& text,
             }
             block.setTabPositions(tabs);
         }
-        const QFontMetricsF prefixMetrics(fontOf(style.listPrefixStyle));
+        const QFontMetricsF prefixMetrics(StyledTextLayout::font(style.listPrefixStyle));
         qreal prefixGap = 0;
         if (!style.listPrefix.isEmpty()) {
             const qreal prefixWidth = prefixMetrics.horizontalAdvance(style.listPrefix);

@@ -26,24 +26,26 @@ QFont::Weight qtWeight(FontWeight weight) {
     return QFont::Normal;
 }
 
-QTextCharFormat formatOf(const TextStyle& style, ColorScheme scheme, const NamedColors& colors) {
-    QTextCharFormat format;
-    format.setFont(StyledTextLayout::font(style), QTextCharFormat::FontPropertiesAll);
-    format.setForeground(colors.color(style.color, scheme));
-    if (style.background) format.setBackground(colors.color(*style.background, scheme));
-    return format;
-}
-
 }  // namespace
 
 QFont StyledTextLayout::font(const TextStyle& style) {
     QFont font = QGuiApplication::font();
-    if (!style.fontFamily.isEmpty()) font.setFamily(style.fontFamily);
-    font.setPointSizeF(style.pointSize > 0 ? style.pointSize : 1);
+    if (!style.fontFamily.isEmpty()) font.setFamilies({style.fontFamily});
+    // A style without a size of its own keeps the application's.
+    if (style.pointSize > 0) font.setPointSizeF(style.pointSize);
     font.setWeight(qtWeight(style.weight));
     font.setItalic(style.italic);
     font.setStrikeOut(style.strikethrough);
     return font;
+}
+
+QTextCharFormat StyledTextLayout::charFormat(const TextStyle& style, ColorScheme scheme,
+                                             const NamedColors& colors) {
+    QTextCharFormat format;
+    format.setFont(font(style), QTextCharFormat::FontPropertiesAll);
+    format.setForeground(colors.color(style.color, scheme));
+    if (style.background) format.setBackground(colors.color(*style.background, scheme));
+    return format;
 }
 
 QImage StyledIconCache::icon(const NamedImages& images, const QString& name, const QSizeF& size,
@@ -100,7 +102,8 @@ void StyledTextLayout::layParagraph(const StyledParagraph& paragraph, qreal widt
             plain += run.text;
         }
         if (plain.size() > start)
-            formats.append({start, int(plain.size()) - start, formatOf(run.style, scheme, colors)});
+            formats.append(
+                {start, int(plain.size()) - start, charFormat(run.style, scheme, colors)});
     }
     const TextStyle firstStyle = paragraph.runs.empty() ? TextStyle() : paragraph.runs[0].style;
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextLayout>
 
 #include <memory>
@@ -46,7 +47,10 @@ public:
     QSizeF size() const { return size_; }
     void draw(QPainter& painter, const QPointF& topLeft) const;
 
+    // How a run of this style is drawn, wherever styled text becomes Qt text.
     static QFont font(const TextStyle& style);
+    static QTextCharFormat charFormat(const TextStyle& style, ColorScheme scheme,
+                                      const NamedColors& colors);
     // The height one unwrapped line of each paragraph takes, without laying the text out.
     static qreal lineHeight(const StyledText& text);
 
