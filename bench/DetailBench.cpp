@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -68,18 +69,41 @@ void runUntil(Done done) {
     if (!done()) loop.exec();
 }
 
+// Runs the event loop for a while.
+void runFor(std::chrono::milliseconds span) {
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Notes each paint of a widget.
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
     int paints = 0;
+    std::function<void()> onPaint;  // before the paint is done
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (onPaint) onPaint();
+        }
         return false;
     }
 };
+
+// Runs the event loop until a paint finds `done` holding, and that paint is over. No polling:
+// a timer's wake-ups would count as GUI time.
+template <typename Done>
+void runUntilPainted(PaintCounter& painted, Done done) {
+    QEventLoop loop;
+    painted.onPaint = [&] {
+        if (done()) loop.quit();
+    };
+    loop.exec();
+    painted.onPaint = nullptr;
+}
 
 struct Services : HasAppearanceService, HasImageService, HasRedditService, HasRedditStore {
     std::shared_ptr<AppearanceServiceType> appearance;
@@ -279,12 +303,15 @@ void BM_DetailFirstFrame(benchmark::State& state) {
         Shown shown(world->newPost());
         PaintCounter painted(shown.controller->listView()->viewport());
         auto& model = shown.controller->model();
-        const int before = painted.paints;
-        const auto start = Clock::now();
+        const auto saving = Clock::now();
         world->saveThread(shown.controller->post().objectID(), hugeThread);
-        runUntil([&] { return model.rowCount() > 2 && painted.paints > before; });
+        // The save is over and its merge into the view context waits on this thread's queue:
+        // from here on it is the view's work.
+        const auto start = Clock::now();
+        runUntilPainted(painted, [&] { return model.rowCount() > 2; });
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         state.counters["rows"] = model.rowCount() - 2;
+        state.counters["save_ms"] = milliseconds(start - saving);
     }
 }
 
@@ -307,7 +334,7 @@ void BM_PlainListFirstFrame(benchmark::State& state) {
         PaintCounter painted(list.viewport());
         const auto start = Clock::now();
         model.setStringList(texts);
-        runUntil([&] { return painted.paints > 0; });
+        runUntilPainted(painted, [] { return true; });
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
@@ -375,7 +402,9 @@ void BM_DetailExpansion(benchmark::State& state) {
     auto settled = [&] {
         const auto& heights = shown.controller->delegate().cache();
         runUntil([&] { return int(heights.measuredCount()) >= model.rowCount() - 2; });
-        QApplication::processEvents();
+        // The list lays the whole thread out again after a row arrives, a hundred rows a
+        // turn of the event loop: that belongs to the placeholder's arrival.
+        runFor(std::chrono::milliseconds(300));
     };
     PaintCounter painted(shown.controller->listView()->viewport());
     for (auto _ : state) {
@@ -383,10 +412,9 @@ void BM_DetailExpansion(benchmark::State& state) {
         runUntil([&] { return model.rowOf(placeholder) >= 0; });
         settled();
         const int rows = model.rowCount();
-        const int paintsBefore = painted.paints;
         const double start = threadMilliseconds();
         shown.controller->expand(model.rowOf(placeholder));
-        runUntil([&] { return model.rowCount() == rows + 19 && painted.paints > paintsBefore; });
+        runUntilPainted(painted, [&] { return model.rowCount() == rows + 19; });
         state.SetIterationTime((threadMilliseconds() - start) / 1e3);
     }
 }
@@ -404,11 +432,10 @@ void BM_PlainListInsertion(benchmark::State& state) {
     runUntil([&] { return list.verticalScrollBar()->maximum() > 0; });
     PaintCounter painted(&*list.viewport());
     for (auto _ : state) {
-        const int before = painted.paints;
         const double start = threadMilliseconds();
         model.insertRows(7, 20);
         for (int i = 7; i < 27; ++i) model.setData(model.index(i), QStringLiteral("A new reply"));
-        runUntil([&] { return painted.paints > before; });
+        runUntilPainted(painted, [] { return true; });
         state.SetIterationTime((threadMilliseconds() - start) / 1e3);
     }
 }

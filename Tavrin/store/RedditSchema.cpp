@@ -7,7 +7,7 @@ using Graph::AttributeType;
 Graph::Schema redditSchema() {
     using T = AttributeType;
     Graph::Schema schema;
-    schema.version = 1;
+    schema.version = 2;
     schema.entities = {
         {"Account", {}, {{"subscribedSubreddits", "Subreddit", "account", true}}},
         {"Feed",
@@ -78,6 +78,11 @@ Graph::Schema redditSchema() {
           {"index", T::int16}},
          {{"account", "Account", "subscribedSubreddits", false}}},
     };
+    // A post's comment rows come in order straight from the index, without sorting thousands
+    // of rows each time a thread changes.
+    const Graph::CompositeIndex commentRowsInOrder{"CommentElement", {"post", "index"}};
+    schema.compositeIndexes = {commentRowsInOrder};
+    schema.migrations = {{2, {Graph::compositeIndexStatement(schema, commentRowsInOrder)}}};
     return schema;
 }
 

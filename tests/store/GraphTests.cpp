@@ -54,6 +54,20 @@ TEST(Schema, EveryRelationshipNeedsItsInverse) {
     EXPECT_NE(schema.check(), "");
 }
 
+TEST(Schema, ACompositeIndexNamesAttributesOrToOneRelationships) {
+    Schema schema = notesSchema();
+    const std::string toMany = schema.entities[0].relationships[0].name;
+    for (const auto& [index, holds] : std::vector<std::pair<CompositeIndex, bool>>{
+             {{"Note", {"folder", "count"}}, true},
+             {{"Note", {"missing"}}, false},
+             {{"Nothing", {"count"}}, false},
+             {{schema.entities[0].name, {toMany}}, false},
+         }) {
+        schema.compositeIndexes = {index};
+        EXPECT_EQ(schema.check().empty(), holds) << index.entity << " " << index.properties[0];
+    }
+}
+
 TEST_F(Graph, ValuesOfEveryTypeSurviveASave) {
     auto container = open();
     auto context = container->viewContext();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fstream>
 
+#include <SQLiteCpp/Database.h>
 #include <atomic>
 #include "Basalt/log/LogCapture.h"
 #include "Tavrin/store/ManagedContextScheduler.h"
@@ -115,6 +116,40 @@ TEST_F(Store, SavingWithoutChangesDoesNothingAndTheFileIsWhereItBelongs) {
     EXPECT_TRUE(std::ifstream(path()).good());
     EXPECT_EQ(RedditStore::defaultPath().substr(RedditStore::defaultPath().size() - 18),
               "RedditStore.sqlite");
+}
+
+TEST(StoreFile, AStoreOfTheFirstVersionKeepsItsRowsAndGainsTheCommentRowIndex) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("RedditStore.sqlite").toStdString();
+    Graph::Schema first = redditSchema();
+    first.version = 1;
+    first.migrations.clear();
+    first.compositeIndexes.clear();
+    {
+        auto container = Graph::Container::open(path, first);
+        ASSERT_TRUE(container.ok());
+        auto context = container.value()->viewContext();
+        auto row = insertRecord<RedditCommentElement>(context);
+        row.setIndex(7);
+        ASSERT_TRUE(context->save().ok());
+    }
+    std::vector<std::string> stops;
+    {
+        RedditStore store(path, [&](const std::string& message) { stops.push_back(message); });
+        ASSERT_TRUE(store.persistentContainer());
+        auto rows = store.persistentContainer()->viewContext()->fetch(
+            {"CommentElement", {}, {}, std::nullopt, 0, {}});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(RedditCommentElement(store.persistentContainer()->viewContext(), rows[0]).index(),
+                  7);
+    }
+    EXPECT_TRUE(stops.empty());
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 2);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                            "'ZCommentElement_post_index'")
+                  .getInt(),
+              1);
 }
 
 TEST(StoreFile, ADamagedFileStopsWithTheMessageAndIsKept) {

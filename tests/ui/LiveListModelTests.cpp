@@ -116,6 +116,7 @@ TEST_F(LiveList, AnUpdateBuildsOnlyItsOwnRowAndKeepsTheOthers) {
     ObjectID b = item(*view, 2, "b");
     ASSERT_TRUE(view->save().ok());
     show();
+    ASSERT_EQ(names(), (std::vector<std::string>{"a", "b"}));  // as a view paints them
     std::vector<int> updated;
     model->setBatchApplied([&](const LiveListBatch& batch) { updated = batch.updatedRows; });
     QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
@@ -125,6 +126,32 @@ TEST_F(LiveList, AnUpdateBuildsOnlyItsOwnRowAndKeepsTheOthers) {
     EXPECT_EQ(updated, std::vector<int>{1});
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
+}
+
+// A thread of thousands of comments must not build every row before its first frame.
+TEST_F(LiveList, RowsAreBuiltWhenFirstReadAndAnUnreadRowIsNotAnnounced) {
+    std::vector<ObjectID> items;
+    for (int i = 0; i < 50; ++i) items.push_back(item(*view, i, "r" + std::to_string(i)));
+    ASSERT_TRUE(view->save().ok());
+    tester.reset();  // the tester reads every row
+    rowsMade = 0;
+    show();
+    EXPECT_EQ(model->rowCount(), 50);
+    EXPECT_EQ(rowsMade, 0);
+    EXPECT_EQ(model->row(7).name, "r7");
+    EXPECT_EQ(rowsMade, 1);
+
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    background->perform([&] {
+        background->setValue(items[7], "name", std::string("seven"));
+        background->setValue(items[30], "name", std::string("thirty"));
+        ASSERT_TRUE(background->save().ok());
+    });
+    ASSERT_TRUE(waitUntil([&] { return changed.count() > 0; }));
+    ASSERT_EQ(changed.count(), 1);  // row 30 was never read: nothing shows it
+    EXPECT_EQ(model->row(7).name, "seven");
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 7);
+    EXPECT_EQ(model->row(30).name, "thirty");
 }
 
 // Rows renumbered behind an insertion (a placeholder's expansion shifts every row after it)

@@ -65,10 +65,13 @@ void Container::didSave(const Context* saver, const ChangeSet& changes) {
             if (context && context.get() != saver) targets.push_back(context);
         }
     }
+    if (targets.empty()) return;
+    // One copy for all: a save that renumbers a long thread names thousands of objects.
+    auto shared = std::make_shared<const ChangeSet>(changes);
     for (auto& context : targets) {
         std::weak_ptr<Context> weak = context;
-        context->perform([weak, changes]() mutable {
-            if (auto c = weak.lock()) c->merge(std::move(changes));
+        context->perform([weak, shared] {
+            if (auto c = weak.lock()) c->merge(*shared);
         });
     }
 }

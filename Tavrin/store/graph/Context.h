@@ -113,7 +113,7 @@ public:
     void setRowCacheLimit(std::size_t rows);
 
     // Called by the container after another context saved; its report is the change set itself.
-    void merge(ChangeSet changes);
+    void merge(const ChangeSet& changes);
 
 private:
     struct Snapshot {

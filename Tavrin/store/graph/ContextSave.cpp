@@ -1,4 +1,6 @@
 #include <SQLiteCpp/Statement.h>
+#include <chrono>
+#include <cstdio>
 
 #include "Tavrin/store/graph/Container.h"
 #include "Tavrin/store/graph/Context.h"
@@ -258,7 +260,7 @@ Basalt::Result<Basalt::Unit, StoreError> Context::save() {
     return written;
 }
 
-void Context::merge(ChangeSet changes) {
+void Context::merge(const ChangeSet& changes) {
     if (!mergesAutomatically_) return;
     processPendingChanges();
     // The saver's rows must be visible.

@@ -1,4 +1,6 @@
 #include "Tavrin/store/graph/LiveQuery.h"
+#include <chrono>
+#include <cstdio>
 
 #include <algorithm>
 #include <set>
@@ -162,15 +164,14 @@ void LiveQuery::refetch(const ChangeSet& changes) {
     }
     const std::vector<char> staying = stayingInOrder(keptOld);
     std::vector<std::tuple<ObjectID, int, int>> moved;
-    std::vector<std::pair<ObjectID, int>> updated;
+    std::vector<char> stayingAt(fresh.size(), 0);
     for (std::size_t k = 0; k < keptAt.size(); ++k) {
-        const ObjectID object = fresh[keptAt[k]];
-        if (!staying[k]) {
-            moved.emplace_back(object, keptOld[k], int(keptAt[k]));
-        } else if (changes.updated.count(object)) {
-            updated.emplace_back(object, int(keptAt[k]));
-        }
+        if (staying[k])
+            stayingAt[keptAt[k]] = 1;
+        else
+            moved.emplace_back(fresh[keptAt[k]], keptOld[k], int(keptAt[k]));
     }
+    const std::vector<Updated> updated = updatedInPlace(changes, newIndex, stayingAt);
     objects_ = std::move(fresh);
     positions_ = std::move(newIndex);
     if (deleted.empty() && inserted.empty() && moved.empty() && updated.empty()) return;
@@ -185,11 +186,32 @@ void LiveQuery::refetch(const ChangeSet& changes) {
     for (auto& [object, from, to] : moved) {
         if (delegate_.didMove) delegate_.didMove(object, from, to);
     }
-    for (auto& [object, index] : updated) {
-        if (delegate_.didUpdate)
-            delegate_.didUpdate(object, index, changedProperties(changes, object));
+    for (const auto& [object, index, properties] : updated) {
+        if (delegate_.didUpdate) delegate_.didUpdate(object, index, *properties);
     }
     if (delegate_.didChange) delegate_.didChange();
+}
+
+std::vector<LiveQuery::Updated> LiveQuery::updatedInPlace(
+    const ChangeSet& changes, const std::unordered_map<ObjectID, int, ObjectIDHash>& newIndex,
+    const std::vector<char>& stayingAt) const {
+    // Walks the change set and its properties side by side (both ordered by object): a save
+    // that renumbers a long thread names every row, and a lookup per row adds up.
+    std::vector<Updated> updated;
+    auto properties = changes.changedProperties.begin();
+    for (const auto& object : changes.updated) {
+        while (properties != changes.changedProperties.end() && properties->first < object)
+            ++properties;
+        if (object.entity != entity_) continue;
+        auto at = newIndex.find(object);
+        if (at == newIndex.end() || !stayingAt[std::size_t(at->second)]) continue;
+        const bool named =
+            properties != changes.changedProperties.end() && properties->first == object;
+        updated.push_back({object, at->second, named ? &properties->second : &unknownProperties});
+    }
+    std::sort(updated.begin(), updated.end(),
+              [](const Updated& a, const Updated& b) { return a.index < b.index; });
+    return updated;
 }
 
 }  // namespace Tavrin::Graph

@@ -42,6 +42,12 @@ public:
     const std::vector<ObjectID>& objects() const { return objects_; }
 
 private:
+    struct Updated {
+        ObjectID object;
+        int index;
+        const std::set<std::string>* properties;
+    };
+
     void refresh(const ChangeSet& changes);
     // Whether the change may add, remove or reorder results: a result's entity inserted or
     // deleted, or a property the predicate or the sort reads (along its key paths) changed.
@@ -50,6 +56,10 @@ private:
     void noteReadProperties();
     void reportUpdatesInPlace(const ChangeSet& changes);
     void refetch(const ChangeSet& changes);
+    // The updated results that kept their place, by new index.
+    std::vector<Updated> updatedInPlace(
+        const ChangeSet& changes, const std::unordered_map<ObjectID, int, ObjectIDHash>& newIndex,
+        const std::vector<char>& stayingAt) const;
     void index();
 
     std::shared_ptr<Context> context_;

@@ -81,7 +81,31 @@ std::string Schema::check() const {
                 return entity.name + "." + r.name + " is one-to-one, which is not supported";
         }
     }
+    for (const auto& index : compositeIndexes) {
+        const Entity* owner = entity(index.entity);
+        if (!owner) return "an index names the unknown entity " + index.entity;
+        for (const auto& name : index.properties) {
+            const Relationship* relationship = owner->relationship(name);
+            if (!owner->attribute(name) && (!relationship || relationship->toMany))
+                return "an index of " + index.entity + " names " + name +
+                       ", which is neither an attribute nor a to-one relationship";
+        }
+    }
     return {};
+}
+
+std::string compositeIndexStatement(const Schema& schema, const CompositeIndex& index) {
+    const Entity& entity = *schema.entity(index.entity);
+    std::string name = tableName(entity);
+    std::string columns;
+    for (const auto& property : index.properties) {
+        name += "_" + property;
+        const Attribute* attribute = entity.attribute(property);
+        columns +=
+            (columns.empty() ? "" : ", ") +
+            (attribute ? columnName(*attribute) : foreignKeyColumn(*entity.relationship(property)));
+    }
+    return "CREATE INDEX IF NOT EXISTS " + name + " ON " + tableName(entity) + " (" + columns + ")";
 }
 
 std::string tableName(const Entity& entity) {
@@ -157,6 +181,8 @@ std::vector<std::string> creationStatements(const Schema& schema) {
             }
         }
     }
+    for (const auto& index : schema.compositeIndexes)
+        statements.push_back(compositeIndexStatement(schema, index));
     return statements;
 }
 

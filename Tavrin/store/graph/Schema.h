@@ -48,6 +48,13 @@ struct Migration {
     std::vector<std::string> statements;
 };
 
+// An index over several properties (attributes or to-one relationships) of an entity, in that
+// order: a fetch that filters on the first and sorts by the next reads the rows in order.
+struct CompositeIndex {
+    std::string entity;
+    std::vector<std::string> properties;
+};
+
 // Byte attributes (raw data, encoded media) can be large: a row is read without them, and they
 // are read when asked for.
 inline bool isReadOnDemand(const Attribute& attribute) {
@@ -59,6 +66,7 @@ struct Schema {
     std::vector<Entity> entities;
     int version = 1;
     std::vector<Migration> migrations;
+    std::vector<CompositeIndex> compositeIndexes;
 
     const Entity* entity(const std::string& name) const;
     int entityIndex(const std::string& name) const;  // -1 when unknown
@@ -74,6 +82,8 @@ std::string columnName(const Attribute& attribute);
 std::string foreignKeyColumn(const Relationship& relationship);
 // The join table of a many-to-many pair, named after both sides in a fixed order.
 std::string joinTableName(const Entity& entity, const Relationship& relationship);
+// The statement creating a composite index (for new stores and for a migration of older ones).
+std::string compositeIndexStatement(const Schema& schema, const CompositeIndex& index);
 // A many-to-many relationship as its join table stores it: the columns holding this side's key
 // and the members' keys (the side whose name sorts first is Z_SOURCE).
 struct JoinColumns {

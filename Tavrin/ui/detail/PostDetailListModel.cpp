@@ -102,6 +102,15 @@ bool PostDetailListModel::isExpanding(Graph::ObjectID placeholder) const {
     return expanding_.contains(placeholder);
 }
 
+std::vector<int> PostDetailListModel::expandingRows() const {
+    std::vector<int> rows;
+    for (const auto& placeholder : expanding_) {
+        const int row = rowOf(placeholder);
+        if (row >= 0) rows.push_back(row);
+    }
+    return rows;
+}
+
 void PostDetailListModel::setCollapsed(int row, bool collapsed) {
     const CommentRowSnapshot* shown = snapshot(row);
     if (!shown) return;

@@ -45,6 +45,9 @@ public:
 
     void setExpanding(Graph::ObjectID placeholder, bool expanding);
     bool isExpanding(Graph::ObjectID placeholder) const;
+    bool isAnyExpanding() const { return !expanding_.empty(); }
+    // The rows of the placeholders being expanded.
+    std::vector<int> expandingRows() const;
 
     // Collapsing hides a comment's replies (the rows after it that are deeper).
     void setCollapsed(int row, bool collapsed);

@@ -39,9 +39,18 @@ PostDetailListView::PostDetailListView(PostDetailListModel& model, PostDetailRow
     spinnerTimer_.setInterval(spinnerInterval);
     connect(&spinnerTimer_, &QTimer::timeout, this, [this] {
         delegate_.advanceSpinners();
-        viewport()->update();
+        // Only the turning spinners: a whole long thread painted every step is wasted work.
+        if (loadingRowVisible_) update(model_.index(1));
+        for (int row : model_.expandingRows()) update(model_.index(row));
     });
     makeActions();
+}
+
+void PostDetailListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                     const QList<int>& roles) {
+    // QListView lays every row out again after any change; the rows that change height say so
+    // through the delegate's sizeHintChanged, the others are only painted again.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void PostDetailListView::makeActions() {
@@ -117,11 +126,7 @@ void PostDetailListView::setLoadingRowVisible(bool visible) {
 }
 
 void PostDetailListView::updateSpinners() {
-    bool expanding = false;
-    for (int row = firstCommentRow; row < model_.rowCount() && !expanding; ++row)
-        expanding =
-            model_.kind(row) == Kind::more && model_.isExpanding(model_.snapshot(row)->objectId);
-    if (loadingRowVisible_ || expanding) {
+    if (loadingRowVisible_ || model_.isAnyExpanding()) {
         if (!spinnerTimer_.isActive()) spinnerTimer_.start();
     } else {
         spinnerTimer_.stop();

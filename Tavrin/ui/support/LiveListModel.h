@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cstdio>
 #pragma once
 
 #include <QAbstractListModel>
@@ -7,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,9 +26,10 @@ struct LiveListBatch {
 };
 
 // A list model over a live query of the view context. It keeps its own copy of the rows, each
-// a snapshot built once by `makeRow` when its object arrives or changes, and replays every diff
-// as removals (descending) and insertions (ascending) followed by updates, so that views keep
-// their scroll position and selection. A moved object is removed and inserted again.
+// a snapshot built by `makeRow` when the row is first read after its object arrived or changed
+// (a thread of ten thousand comments builds the rows in view, not all of them), and replays
+// every diff as removals (descending) and insertions (ascending) followed by updates, so that
+// views keep their scroll position and selection. A moved object is removed and inserted again.
 //
 // An update whose snapshot equals the one held (for rows that can be compared) changes nothing,
 // and an update of properties the rows do not show (setPropertiesNotShown) builds no snapshot.
@@ -48,9 +52,7 @@ public:
         query_->setDelegate(delegate());
         query_->performFetch();
         ids_ = query_->objects();
-        rows_.clear();
-        rows_.reserve(ids_.size());
-        for (Graph::ObjectID id : ids_) rows_.push_back(makeRow_(id));
+        rows_.assign(ids_.size(), std::nullopt);
         endResetModel();
     }
 
@@ -79,10 +81,16 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid) || !rowData_) return {};
-        return rowData_(rows_[std::size_t(index.row())], role);
+        return rowData_(row(index.row()), role);
     }
 
-    const Row& row(int index) const { return rows_.at(std::size_t(index)); }
+    // Builds the snapshot if it was not read since its object arrived or changed.
+    const Row& row(int index) const {
+        std::optional<Row>& held = rows_.at(std::size_t(index));
+        if (!held) held.emplace(makeRow_(ids_[std::size_t(index)]));
+        return *held;
+    }
+    bool isRowBuilt(int index) const { return rows_.at(std::size_t(index)).has_value(); }
     Graph::ObjectID objectId(int index) const { return ids_.at(std::size_t(index)); }
     const std::vector<Graph::ObjectID>& objectIds() const { return ids_; }
     // -1 when the object is not listed.
@@ -93,11 +101,11 @@ public:
 
     // Builds the snapshot of a row again (a setting it shows changed).
     void refreshRow(int index) {
-        rows_.at(std::size_t(index)) = makeRow_(ids_[std::size_t(index)]);
+        rows_.at(std::size_t(index)).reset();
         emit dataChanged(this->index(index), this->index(index));
     }
     void refreshAll() {
-        for (std::size_t i = 0; i < ids_.size(); ++i) rows_[i] = makeRow_(ids_[i]);
+        for (auto& held : rows_) held.reset();
         if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
     }
 
@@ -155,28 +163,26 @@ private:
             }
             const int first = batch.inserted[i].first;
             std::vector<Graph::ObjectID> ids;
-            std::vector<Row> made;
             ids.reserve(end - i);
-            made.reserve(end - i);
             for (std::size_t k = i; k < end; ++k) {
                 ids.push_back(batch.inserted[k].second);
-                made.push_back(makeRow_(batch.inserted[k].second));
                 done.insertedRows.push_back(batch.inserted[k].first);
             }
             beginInsertRows({}, first, first + int(end - i) - 1);
             // One range at once: the rows after it move once, not once per row.
             ids_.insert(ids_.begin() + first, ids.begin(), ids.end());
-            rows_.insert(rows_.begin() + first, std::make_move_iterator(made.begin()),
-                         std::make_move_iterator(made.end()));
+            rows_.insert(rows_.begin() + first, end - i, std::nullopt);
             endInsertRows();
             i = end;
         }
         for (const auto& [index, id] : batch.updated) {
+            std::optional<Row>& held = rows_.at(std::size_t(index));
+            // Nothing has shown a row that was never read.
+            if (!held) continue;
             Row made = makeRow_(id);
-            Row& held = rows_.at(std::size_t(index));
             // A change the row does not show (its sort key, say) leaves the views alone.
             if constexpr (std::equality_comparable<Row>) {
-                if (made == held) continue;
+                if (made == *held) continue;
             }
             held = std::move(made);
             done.updatedRows.push_back(index);
@@ -191,7 +197,7 @@ private:
     std::set<std::string> propertiesNotShown_;
     std::unique_ptr<Graph::LiveQuery> query_;
     std::vector<Graph::ObjectID> ids_;
-    std::vector<Row> rows_;
+    mutable std::vector<std::optional<Row>> rows_;
     Pending pending_;
 };
 
