@@ -501,11 +501,11 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DetailExpansion/20", BM_DetailExpansion)
-        ->Iterations(3)
+        ->Iterations(10)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PlainListInsertion/20", BM_PlainListInsertion)
-        ->Iterations(3)
+        ->Iterations(10)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
@@ -514,8 +514,8 @@ int main(int argc, char** argv) {
          "BM_PlainListFirstFrame/10000/iterations:3/manual_time"},
         {"BM_DetailScrollFrame/10000/iterations:300/manual_time",
          "BM_PlainListScrollFrame/10000/iterations:300/manual_time"},
-        {"BM_DetailExpansion/20/iterations:3/manual_time",
-         "BM_PlainListInsertion/20/iterations:3/manual_time"},
+        {"BM_DetailExpansion/20/iterations:10/manual_time",
+         "BM_PlainListInsertion/20/iterations:10/manual_time"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf(

@@ -6,6 +6,7 @@
 
 #include "Tavrin/store/graph/Container.h"
 #include "Tavrin/store/graph/LiveQuery.h"
+#include "Tavrin/store/graph/ObjectPositions.h"
 #include "support/EventLoop.h"
 
 using namespace Tavrin::Graph;
@@ -16,6 +17,19 @@ namespace {
 // Its subscription calls back into the object: a moved or copied query would call a dead one.
 static_assert(!std::is_move_constructible_v<LiveQuery> && !std::is_move_assignable_v<LiveQuery> &&
               !std::is_copy_constructible_v<LiveQuery> && !std::is_copy_assignable_v<LiveQuery>);
+
+TEST(ObjectPositions, FindsEveryListedObjectAndNothingElse) {
+    // Thousands of keys of two entities fill the table to its limit and collide.
+    std::vector<ObjectID> listed;
+    for (std::int64_t key = 1; key <= 5000; ++key) listed.push_back({int(key % 2), key * 3});
+    listed.push_back(listed[10]);  // listed twice: the first place holds
+    const ObjectPositions positions(listed);
+    for (std::size_t i = 0; i < 5000; ++i) ASSERT_EQ(positions.find(listed[i]), int(i));
+    for (const ObjectID absent : {ObjectID{0, 4}, ObjectID{2, 3}, ObjectID{1, 15001}, ObjectID{}})
+        EXPECT_FALSE(positions.contains(absent)) << absent.entity << " " << absent.key;
+    EXPECT_EQ(ObjectPositions().find({0, 1}), -1);
+    EXPECT_EQ(ObjectPositions(std::vector<ObjectID>{}).find({0, 1}), -1);
+}
 
 Schema itemSchema() {
     Schema schema;

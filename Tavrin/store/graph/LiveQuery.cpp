@@ -88,9 +88,7 @@ void LiveQuery::performFetch() {
 }
 
 void LiveQuery::index() {
-    positions_.clear();
-    positions_.reserve(objects_.size());
-    for (std::size_t i = 0; i < objects_.size(); ++i) positions_.emplace(objects_[i], int(i));
+    positions_ = ObjectPositions(objects_);
 }
 
 bool LiveQuery::touchesResultsEntity(const ChangeSet& changes) const {
@@ -126,8 +124,8 @@ void LiveQuery::refresh(const ChangeSet& changes) {
 void LiveQuery::reportUpdatesInPlace(const ChangeSet& changes) {
     std::vector<std::pair<ObjectID, int>> updated;
     for (const auto& object : changes.updated) {
-        auto found = positions_.find(object);
-        if (found != positions_.end()) updated.emplace_back(object, found->second);
+        const int found = positions_.find(object);
+        if (found >= 0) updated.emplace_back(object, found);
     }
     if (updated.empty()) return;
     std::sort(updated.begin(), updated.end(),
@@ -142,24 +140,22 @@ void LiveQuery::reportUpdatesInPlace(const ChangeSet& changes) {
 
 void LiveQuery::refetch(const ChangeSet& changes) {
     std::vector<ObjectID> fresh = context_->fetch(request_);
-    std::unordered_map<ObjectID, int, ObjectIDHash> newIndex;
-    newIndex.reserve(fresh.size());
-    for (std::size_t i = 0; i < fresh.size(); ++i) newIndex.emplace(fresh[i], int(i));
+    ObjectPositions newIndex(fresh);
 
     std::vector<std::pair<ObjectID, int>> deleted;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
-        if (!newIndex.count(objects_[i])) deleted.emplace_back(objects_[i], int(i));
+        if (!newIndex.contains(objects_[i])) deleted.emplace_back(objects_[i], int(i));
     }
     std::vector<int> keptOld;
     std::vector<std::size_t> keptAt;
     std::vector<std::pair<ObjectID, int>> inserted;
     for (std::size_t i = 0; i < fresh.size(); ++i) {
-        auto old = positions_.find(fresh[i]);
-        if (old == positions_.end()) {
+        const int old = positions_.find(fresh[i]);
+        if (old < 0) {
             inserted.emplace_back(fresh[i], int(i));
             continue;
         }
-        keptOld.push_back(old->second);
+        keptOld.push_back(old);
         keptAt.push_back(i);
     }
     const std::vector<char> staying = stayingInOrder(keptOld);
@@ -193,7 +189,7 @@ void LiveQuery::refetch(const ChangeSet& changes) {
 }
 
 std::vector<LiveQuery::Updated> LiveQuery::updatedInPlace(
-    const ChangeSet& changes, const std::unordered_map<ObjectID, int, ObjectIDHash>& newIndex,
+    const ChangeSet& changes, const ObjectPositions& newIndex,
     const std::vector<char>& stayingAt) const {
     // Walks the change set and its properties side by side (both ordered by object): a save
     // that renumbers a long thread names every row, and a lookup per row adds up.
@@ -203,11 +199,11 @@ std::vector<LiveQuery::Updated> LiveQuery::updatedInPlace(
         while (properties != changes.changedProperties.end() && properties->first < object)
             ++properties;
         if (object.entity != entity_) continue;
-        auto at = newIndex.find(object);
-        if (at == newIndex.end() || !stayingAt[std::size_t(at->second)]) continue;
+        const int at = newIndex.find(object);
+        if (at < 0 || !stayingAt[std::size_t(at)]) continue;
         const bool named =
             properties != changes.changedProperties.end() && properties->first == object;
-        updated.push_back({object, at->second, named ? &properties->second : &unknownProperties});
+        updated.push_back({object, at, named ? &properties->second : &unknownProperties});
     }
     std::sort(updated.begin(), updated.end(),
               [](const Updated& a, const Updated& b) { return a.index < b.index; });

@@ -4,12 +4,12 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Basalt/stream/Cancellable.h"
 #include "Tavrin/store/graph/Context.h"
+#include "Tavrin/store/graph/ObjectPositions.h"
 
 namespace Tavrin::Graph {
 
@@ -57,9 +57,8 @@ private:
     void reportUpdatesInPlace(const ChangeSet& changes);
     void refetch(const ChangeSet& changes);
     // The updated results that kept their place, by new index.
-    std::vector<Updated> updatedInPlace(
-        const ChangeSet& changes, const std::unordered_map<ObjectID, int, ObjectIDHash>& newIndex,
-        const std::vector<char>& stayingAt) const;
+    std::vector<Updated> updatedInPlace(const ChangeSet& changes, const ObjectPositions& newIndex,
+                                        const std::vector<char>& stayingAt) const;
     void index();
 
     std::shared_ptr<Context> context_;
@@ -69,7 +68,7 @@ private:
     std::set<std::pair<int, std::string>> read_;
     LiveQueryDelegate delegate_;
     std::vector<ObjectID> objects_;
-    std::unordered_map<ObjectID, int, ObjectIDHash> positions_;
+    ObjectPositions positions_;
     Basalt::Cancellable subscription_;
 };
 
