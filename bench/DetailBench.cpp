@@ -407,6 +407,7 @@ void BM_DetailExpansion(benchmark::State& state) {
         runFor(std::chrono::milliseconds(300));
     };
     PaintCounter painted(shown.controller->listView()->viewport());
+    std::vector<double> took;
     for (auto _ : state) {
         const auto placeholder = world->savePlaceholder(post, 5);
         runUntil([&] { return model.rowOf(placeholder) >= 0; });
@@ -415,8 +416,13 @@ void BM_DetailExpansion(benchmark::State& state) {
         const double start = threadMilliseconds();
         shown.controller->expand(model.rowOf(placeholder));
         runUntilPainted(painted, [&] { return model.rowCount() == rows + 19; });
-        state.SetIterationTime((threadMilliseconds() - start) / 1e3);
+        took.push_back(threadMilliseconds() - start);
+        state.SetIterationTime(took.back() / 1e3);
     }
+    std::sort(took.begin(), took.end());
+    figures["BM_DetailExpansion"] = {took[took.size() / 2], took.back()};
+    state.counters["median_ms"] = took[took.size() / 2];
+    state.counters["worst_ms"] = took.back();
 }
 
 // Twenty rows into the plain list, on the GUI thread, until painted.
