@@ -1,6 +1,4 @@
 #include <SQLiteCpp/Statement.h>
-#include <chrono>
-#include <cstdio>
 
 #include "Tavrin/store/graph/Container.h"
 #include "Tavrin/store/graph/Context.h"

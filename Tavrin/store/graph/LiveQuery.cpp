@@ -1,6 +1,4 @@
 #include "Tavrin/store/graph/LiveQuery.h"
-#include <chrono>
-#include <cstdio>
 
 #include <algorithm>
 #include <set>

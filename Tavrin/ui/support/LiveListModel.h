@@ -1,5 +1,3 @@
-#include <chrono>
-#include <cstdio>
 #pragma once
 
 #include <QAbstractListModel>
