@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +20,10 @@
 #include "Tavrin/sync/ImageService.h"
 #include "Tavrin/sync/RedditService.h"
 #include "Tavrin/sync/SearchService.h"
+#include "Tavrin/ui/detail/PostDetailListModel.h"
+#include "Tavrin/ui/detail/PostDetailListView.h"
+#include "Tavrin/ui/detail/PostDetailOrEmptyViewController.h"
+#include "Tavrin/ui/detail/PostDetailViewController.h"
 #include "Tavrin/ui/main/MainSplitViewController.h"
 #include "Tavrin/ui/main/MainWindowController.h"
 #include "Tavrin/ui/onboarding/OnboardingViewController.h"
@@ -169,6 +176,21 @@ TEST(SignInThroughTheBrowser, FromTheWelcomePageToTheMainWindow) {
         TestSupport::spin(3s);
         shoot(window, name);
     }
+
+    // The huge thread's comments, a few screens down, one of them chosen with the keyboard.
+    PostDetailViewController* post =
+        mainWindow()->mainSplitViewController()->detailColumn().view->postView();
+    ASSERT_NE(post, nullptr);
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return post->model().rowCount() > PostDetailListModel::commentRowOffset + 100; },
+        20s));
+    post->listView()->setFocus();
+    QScrollBar* bar = post->listView()->verticalScrollBar();
+    bar->setValue(std::min(bar->maximum(), post->listView()->viewport()->height() * 3));
+    QTest::keyClick(post->listView(), Qt::Key_Down);
+    TestSupport::spin(1s);
+    EXPECT_GE(post->listView()->currentIndex().row(), PostDetailListModel::commentRowOffset);
+    shoot(window, "e2e-huge-thread-comments");
 }
 
 }  // namespace
