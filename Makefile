@@ -43,11 +43,13 @@ test: build fuzz-build
 bench: build
 	scripts/run-bench $(BUILD)
 
+# The leak checker unwinds slowly: Qt keeps no frame pointers, and with two frames a stack
+# never reaches the suppressed media backend.
 asan: setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTAVRIN_SANITIZE=address,undefined -DTAVRIN_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		scripts/run-tests $(ASAN_BUILD)
