@@ -63,6 +63,47 @@ TEST_F(PostView, CommentsLoadAndAPlaceholderExpandsWhileTheModelIsChecked) {
     EXPECT_EQ(service.requests("/comments/45xjdr").size(), 1u);
 }
 
+// A thread longer than the list lays out at once: after the first layout, an expansion far down
+// (and any row that grows) must leave the list where the reader is.
+TEST_F(PostView, AnExpansionFarDownALongThreadKeepsTheListsPlace) {
+    const auto children = ids("k", 20);
+    std::vector<std::string> top;
+    for (int i = 0; i < 400; ++i) {
+        top.push_back(i == 300 ? CommentJson::more("m300", 0, 20, children)
+                               : json.comment("c" + std::to_string(i), 0, "t3_45xjdr"));
+    }
+    service.on("/comments/45xjdr", Reply::json(200, json.comments(top)));
+    QMainWindow window;
+    auto controller = postView(post());
+    window.setCentralWidget(controller.get());
+    controller->setParent(&window);
+    window.resize(600, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto& model = controller->model();
+    PostDetailListView* list = controller->listView();
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 400; }, 10s));
+    ASSERT_TRUE(
+        waitUntil([&] { return controller->delegate().cache().measuredCount() >= 400; }, 10s));
+    TestSupport::spin(300ms);  // the list's first layout ends
+
+    const int placeholder = 2 + 300;
+    ASSERT_EQ(model.kind(placeholder), Kind::more);
+    list->scrollTo(model.index(placeholder), QAbstractItemView::PositionAtBottom);
+    QApplication::processEvents();
+    const int topRow = list->indexAt(QPoint(5, 5)).row();
+    ASSERT_GT(topRow, 200);
+    const Graph::ObjectID topElement = model.snapshot(topRow)->objectId;
+
+    std::vector<std::string> fetched;
+    for (const auto& child : children) fetched.push_back(json.comment(child, 1, "t1_c299"));
+    service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren(fetched)));
+    controller->expand(placeholder);
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 400 - 1 + 20; }, 10s));
+    TestSupport::spin(300ms);  // rendered bodies arrive and rows grow
+    EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), model.rowOf(topElement));
+}
+
 TEST_F(PostView, AFailedExpansionStopsTheSpinnerAndKeepsTheRow) {
     serveTenRowsWithPlaceholder(ids("k", 3));
     auto p = post();

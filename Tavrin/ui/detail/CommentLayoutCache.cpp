@@ -21,7 +21,10 @@ std::shared_ptr<const CommentLayout> CommentLayoutCache::layout(Graph::ObjectID 
 
 void CommentLayoutCache::store(Graph::ObjectID element, int width, int height,
                                std::shared_ptr<const CommentLayout> layout) {
-    Entry& entry = entries_[element];
+    auto [found, added] = entries_.try_emplace(element);
+    Entry& entry = found->second;
+    if (!added) --atWidth_[entry.width];
+    ++atWidth_[width];
     if (entry.layout && !layout) --withDocuments_;
     if (!entry.layout && layout) ++withDocuments_;
     entry = {width, height, std::move(layout), ++clock_};
@@ -32,12 +35,19 @@ void CommentLayoutCache::forget(Graph::ObjectID element) {
     auto found = entries_.find(element);
     if (found == entries_.end()) return;
     if (found->second.layout) --withDocuments_;
+    --atWidth_[found->second.width];
     entries_.erase(found);
 }
 
 void CommentLayoutCache::clear() {
     entries_.clear();
+    atWidth_.clear();
     withDocuments_ = 0;
+}
+
+std::size_t CommentLayoutCache::measuredCount(int width) const {
+    auto found = atWidth_.find(width);
+    return found == atWidth_.end() ? 0 : found->second;
 }
 
 void CommentLayoutCache::dropLeastRecentlyUsed() {

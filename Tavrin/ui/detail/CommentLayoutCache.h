@@ -36,6 +36,8 @@ public:
     std::size_t documentCount() const { return withDocuments_; }
     // Rows whose height is known, at whatever width.
     std::size_t measuredCount() const { return entries_.size(); }
+    // Rows whose height is known at this width.
+    std::size_t measuredCount(int width) const;
 
 private:
     struct Entry {
@@ -47,6 +49,7 @@ private:
     void dropLeastRecentlyUsed();
 
     std::unordered_map<Graph::ObjectID, Entry, Graph::ObjectIDHash> entries_;
+    std::unordered_map<int, std::size_t> atWidth_;  // entries by width
     std::size_t documentsKept_;
     std::size_t withDocuments_ = 0;
     std::uint64_t clock_ = 0;

@@ -5,7 +5,10 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QTextBrowser>
+
+#include <algorithm>
 
 #include "Tavrin/ui/detail/PostDetailListModel.h"
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
@@ -16,6 +19,7 @@ namespace {
 using Kind = PostDetailListModel::RowKind;
 constexpr int firstCommentRow = PostDetailListModel::commentRowOffset;
 constexpr int spinnerInterval = 80;  // ms a step
+constexpr int layoutBatch = 100;     // rows measured a turn while a long thread first shows
 }  // namespace
 
 PostDetailListView::PostDetailListView(PostDetailListModel& model, PostDetailRowDelegate& delegate,
@@ -28,9 +32,8 @@ PostDetailListView::PostDetailListView(PostDetailListModel& model, PostDetailRow
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
-    // A long thread is measured a hundred rows at a time, so the first rows paint at once.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(100);
+    setBatchSize(layoutBatch);
+    layOutInBatches();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
@@ -44,6 +47,39 @@ PostDetailListView::PostDetailListView(PostDetailListModel& model, PostDetailRow
         for (int row : model_.expandingRows()) update(model_.index(row));
     });
     makeActions();
+}
+
+// A long thread is first laid out a hundred rows a turn, so that its first rows paint at once.
+// A layout in batches starts over from the top and loses the list's place, though: once every
+// row's height is known at this width, later layouts (an expansion, a row whose rendered text is
+// taller) go in one pass over the known heights.
+void PostDetailListView::layOutInBatches() {
+    setLayoutMode(QListView::Batched);
+}
+
+void PostDetailListView::updateGeometries() {
+    QListView::updateGeometries();
+    const int commentRows = std::max(0, model_.rowCount() - firstCommentRow);
+    if (layoutMode() == QListView::Batched && commentRows > 0 &&
+        delegate_.cache().measuredCount(viewport()->width()) >= std::size_t(commentRows))
+        setLayoutMode(QListView::SinglePass);
+}
+
+void PostDetailListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    // Many rows to measure (a thread's first load) go in batches again.
+    if (end - start + 1 > layoutBatch) layOutInBatches();
+    QListView::rowsInserted(parent, start, end);
+}
+
+void PostDetailListView::reset() {
+    layOutInBatches();
+    QListView::reset();
+}
+
+void PostDetailListView::resizeEvent(QResizeEvent* event) {
+    // Every row is measured again at a new width.
+    if (event->size().width() != event->oldSize().width()) layOutInBatches();
+    QListView::resizeEvent(event);
 }
 
 void PostDetailListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

@@ -51,6 +51,10 @@ public:
     QString linkAt(QPoint point) const;
 
 protected:
+    void updateGeometries() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void reset() override;
+    void resizeEvent(QResizeEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -65,6 +69,7 @@ private:
     void makeActions();
     bool isCommentRow(int row) const;
     bool isShown(int row) const;
+    void layOutInBatches();
     void closeTextEditor();
 
     PostDetailListModel& model_;
