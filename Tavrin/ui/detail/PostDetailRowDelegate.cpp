@@ -101,7 +101,8 @@ bool PostDetailRowDelegate::remeasure(int row, int width, const QPalette& palett
 QSize PostDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const {
     const int width = option.rect.width() > 0 ? option.rect.width() : 400;
-    switch (kindOf(index)) {
+    // The list asks every row at each layout: straight from the model, not through a variant.
+    switch (model_.kind(index.row())) {
         case Kind::header:
             return {width, headerHeight_ ? headerHeight_(width) : 0};
         case Kind::loading:
