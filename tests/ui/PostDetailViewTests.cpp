@@ -9,6 +9,7 @@
 
 #include "DetailTesting.h"
 #include "Tavrin/presentation/NamedColors.h"
+#include "Tavrin/ui/detail/CommentLayoutCache.h"
 #include "Tavrin/ui/detail/PostDetailHeaderView.h"
 #include "Tavrin/ui/detail/PostDetailListView.h"
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
@@ -102,6 +103,30 @@ TEST_F(PostView, AnExpansionFarDownALongThreadKeepsTheListsPlace) {
     ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 400 - 1 + 20; }, 10s));
     TestSupport::spin(300ms);  // rendered bodies arrive and rows grow
     EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), model.rowOf(topElement));
+}
+
+TEST(CommentLayouts, KeepEveryHeightButOnlyTheRecentlyUsedDocuments) {
+    CommentLayoutCache cache(4);
+    const auto element = [](std::int64_t key) { return Graph::ObjectID{0, key}; };
+    for (std::int64_t key = 1; key <= 10; ++key) {
+        cache.store(element(key), 300, int(10 + key), std::make_shared<CommentLayout>());
+        ASSERT_NE(cache.layout(element(1), 300), nullptr) << "in use all along: " << key;
+    }
+    EXPECT_LE(cache.documentCount(), 4u);
+    EXPECT_NE(cache.layout(element(10), 300), nullptr);
+    EXPECT_EQ(cache.layout(element(2), 300), nullptr);
+    EXPECT_EQ(cache.height(element(2), 300), 12);
+    EXPECT_EQ(cache.measuredCount(300), 10u);
+
+    cache.store(element(2), 200, 5, nullptr);  // measured again at another width
+    EXPECT_EQ(cache.measuredCount(300), 9u);
+    EXPECT_EQ(cache.measuredCount(200), 1u);
+    EXPECT_EQ(cache.height(element(2), 300), std::nullopt);
+    const std::size_t documents = cache.documentCount();
+    cache.forget(element(1));
+    EXPECT_EQ(cache.measuredCount(300), 8u);
+    EXPECT_EQ(cache.documentCount(), documents - 1);
+    EXPECT_EQ(cache.measuredCount(), 9u);
 }
 
 TEST_F(PostView, AFailedExpansionStopsTheSpinnerAndKeepsTheRow) {

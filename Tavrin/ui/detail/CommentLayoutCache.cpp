@@ -25,16 +25,18 @@ void CommentLayoutCache::store(Graph::ObjectID element, int width, int height,
     Entry& entry = found->second;
     if (!added) --atWidth_[entry.width];
     ++atWidth_[width];
-    if (entry.layout && !layout) --withDocuments_;
-    if (!entry.layout && layout) ++withDocuments_;
+    if (layout)
+        withDocuments_.insert(element);
+    else
+        withDocuments_.erase(element);
     entry = {width, height, std::move(layout), ++clock_};
-    if (withDocuments_ > documentsKept_) dropLeastRecentlyUsed();
+    if (withDocuments_.size() > documentsKept_) dropLeastRecentlyUsed();
 }
 
 void CommentLayoutCache::forget(Graph::ObjectID element) {
     auto found = entries_.find(element);
     if (found == entries_.end()) return;
-    if (found->second.layout) --withDocuments_;
+    withDocuments_.erase(element);
     --atWidth_[found->second.width];
     entries_.erase(found);
 }
@@ -42,7 +44,7 @@ void CommentLayoutCache::forget(Graph::ObjectID element) {
 void CommentLayoutCache::clear() {
     entries_.clear();
     atWidth_.clear();
-    withDocuments_ = 0;
+    withDocuments_.clear();
 }
 
 std::size_t CommentLayoutCache::measuredCount(int width) const {
@@ -51,16 +53,19 @@ std::size_t CommentLayoutCache::measuredCount(int width) const {
 }
 
 void CommentLayoutCache::dropLeastRecentlyUsed() {
-    std::vector<std::pair<std::uint64_t, Entry*>> held;
-    held.reserve(withDocuments_);
-    for (auto& [id, entry] : entries_)
-        if (entry.layout) held.emplace_back(entry.lastUse, &entry);
+    // Only the rows holding documents, not every measured row of a long thread.
+    std::vector<std::pair<std::uint64_t, Graph::ObjectID>> held;
+    held.reserve(withDocuments_.size());
+    for (const auto& element : withDocuments_)
+        held.emplace_back(entries_.at(element).lastUse, element);
     std::sort(held.begin(), held.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     // A quarter goes at once, so that the sort is paid rarely.
     const std::size_t keep = documentsKept_ * 3 / 4;
-    for (std::size_t i = 0; i + keep < held.size(); ++i) held[i].second->layout.reset();
-    withDocuments_ = std::min(held.size(), keep);
+    for (std::size_t i = 0; i + keep < held.size(); ++i) {
+        entries_.at(held[i].second).layout.reset();
+        withDocuments_.erase(held[i].second);
+    }
 }
 
 }  // namespace Tavrin

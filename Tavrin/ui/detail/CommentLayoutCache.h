@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Tavrin/store/graph/Value.h"
 
@@ -33,7 +34,7 @@ public:
     void forget(Graph::ObjectID element);
     void clear();
 
-    std::size_t documentCount() const { return withDocuments_; }
+    std::size_t documentCount() const { return withDocuments_.size(); }
     // Rows whose height is known, at whatever width.
     std::size_t measuredCount() const { return entries_.size(); }
     // Rows whose height is known at this width.
@@ -51,7 +52,7 @@ private:
     std::unordered_map<Graph::ObjectID, Entry, Graph::ObjectIDHash> entries_;
     std::unordered_map<int, std::size_t> atWidth_;  // entries by width
     std::size_t documentsKept_;
-    std::size_t withDocuments_ = 0;
+    std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> withDocuments_;
     std::uint64_t clock_ = 0;
 };
 
