@@ -89,6 +89,9 @@ TEST_F(PostList, TheModelStaysConsistentWhilePagesMergeAndAVoteChangesARow) {
     EXPECT_FALSE(controller->loadingIndicator()->isVisible());
     EXPECT_EQ(current(listModel->outputs().numberOfPosts()), 25);
 
+    // Scrolled to the end once the first page is in and laid out.
+    ASSERT_TRUE(
+        waitUntil([&] { return !controller->isFetchingNextPage() && scrollBar().maximum() > 0; }));
     scrollBar().setValue(scrollBar().maximum());
     ASSERT_TRUE(waitForRequests("/best", 2));
     ASSERT_TRUE(

@@ -201,11 +201,11 @@ void PostListViewController::pageFinished(bool failed) {
     }
     const bool exhausted = feed_ && !nextPageRequest(*feed_);
     if (!exhausted) {
-        // A list too short to scroll would never ask for another page: once the new rows are
-        // laid out, fill the view.
+        // A list too short to scroll would never ask for another page, nor would one scrolled
+        // to its end while the page was loading: once the new rows are laid out, look again.
         QTimer::singleShot(0, this, [this] {
             if (!isFetchingNextPage_ && footer_->state() == PostListFooterView::State::hidden &&
-                list_->verticalScrollBar()->maximum() <= 0) {
+                wantsNextPage()) {
                 requestNextPage();
             }
         });
@@ -220,12 +220,19 @@ void PostListViewController::pageFinished(bool failed) {
 
 void PostListViewController::scrolled() {
     scheduleImageUpdate();
-    if (isFetchingNextPage_) return;
+    if (isFetchingNextPage_ || !isScrolledPastThreshold()) return;
+    requestNextPage();
+}
+
+bool PostListViewController::isScrolledPastThreshold() const {
     const QScrollBar* bar = list_->verticalScrollBar();
     const int range = bar->maximum() - bar->minimum();
-    if (range <= 0) return;
-    const double position = double(bar->value() - bar->minimum()) / range;
-    if (position > pagingThreshold) requestNextPage();
+    if (range <= 0) return false;
+    return double(bar->value() - bar->minimum()) / range > pagingThreshold;
+}
+
+bool PostListViewController::wantsNextPage() const {
+    return list_->verticalScrollBar()->maximum() <= 0 || isScrolledPastThreshold();
 }
 
 void PostListViewController::batchApplied() {

@@ -87,6 +87,9 @@ private:
     void requestNextPage();
     void pageFinished(bool failed);
     void scrolled();
+    bool isScrolledPastThreshold() const;
+    // Too short to scroll, or scrolled past the paging threshold.
+    bool wantsNextPage() const;
     void batchApplied();
     void selectionChanged();
     void selectRow(int row);
