@@ -120,18 +120,11 @@ void LiveQuery::refresh(const ChangeSet& changes) {
 }
 
 void LiveQuery::reportUpdatesInPlace(const ChangeSet& changes) {
-    std::vector<std::pair<ObjectID, int>> updated;
-    for (const auto& object : changes.updated) {
-        const int found = positions_.find(object);
-        if (found >= 0) updated.emplace_back(object, found);
-    }
+    const std::vector<Updated> updated = updatedInPlace(changes, positions_, nullptr);
     if (updated.empty()) return;
-    std::sort(updated.begin(), updated.end(),
-              [](const auto& a, const auto& b) { return a.second < b.second; });
     if (delegate_.willChange) delegate_.willChange();
-    for (auto& [object, index] : updated) {
-        if (delegate_.didUpdate)
-            delegate_.didUpdate(object, index, changedProperties(changes, object));
+    for (const auto& [object, index, properties] : updated) {
+        if (delegate_.didUpdate) delegate_.didUpdate(object, index, *properties);
     }
     if (delegate_.didChange) delegate_.didChange();
 }
@@ -165,7 +158,7 @@ void LiveQuery::refetch(const ChangeSet& changes) {
         else
             moved.emplace_back(fresh[keptAt[k]], keptOld[k], int(keptAt[k]));
     }
-    const std::vector<Updated> updated = updatedInPlace(changes, newIndex, stayingAt);
+    const std::vector<Updated> updated = updatedInPlace(changes, newIndex, &stayingAt);
     objects_ = std::move(fresh);
     positions_ = std::move(newIndex);
     if (deleted.empty() && inserted.empty() && moved.empty() && updated.empty()) return;
@@ -188,7 +181,7 @@ void LiveQuery::refetch(const ChangeSet& changes) {
 
 std::vector<LiveQuery::Updated> LiveQuery::updatedInPlace(
     const ChangeSet& changes, const ObjectPositions& newIndex,
-    const std::vector<char>& stayingAt) const {
+    const std::vector<char>* stayingAt) const {
     // Walks the change set and its properties side by side (both ordered by object): a save
     // that renumbers a long thread names every row, and a lookup per row adds up.
     std::vector<Updated> updated;
@@ -198,7 +191,7 @@ std::vector<LiveQuery::Updated> LiveQuery::updatedInPlace(
             ++properties;
         if (object.entity != entity_) continue;
         const int at = newIndex.find(object);
-        if (at < 0 || !stayingAt[std::size_t(at)]) continue;
+        if (at < 0 || (stayingAt && !(*stayingAt)[std::size_t(at)])) continue;
         const bool named =
             properties != changes.changedProperties.end() && properties->first == object;
         updated.push_back({object, at, named ? &properties->second : &unknownProperties});

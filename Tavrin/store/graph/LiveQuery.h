@@ -56,9 +56,9 @@ private:
     void noteReadProperties();
     void reportUpdatesInPlace(const ChangeSet& changes);
     void refetch(const ChangeSet& changes);
-    // The updated results that kept their place, by new index.
+    // The updated results that kept their place (all of them without `stayingAt`), by index.
     std::vector<Updated> updatedInPlace(const ChangeSet& changes, const ObjectPositions& newIndex,
-                                        const std::vector<char>& stayingAt) const;
+                                        const std::vector<char>* stayingAt) const;
     void index();
 
     std::shared_ptr<Context> context_;
