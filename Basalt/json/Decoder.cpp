@@ -110,6 +110,10 @@ Result<RawData, DecodingError> Decoder::decodeAsRawData() const {
     return value_.document()->rawData(value_.index());
 }
 
+std::optional<TextRange> Decoder::rawRangeOfMember(std::string_view key) const {
+    return value_.document()->memberRange(value_.index(), key);
+}
+
 std::vector<DynamicCodingKeys> KeyedContainer::allKeys() const {
     std::vector<DynamicCodingKeys> keys;
     if (!object_) return keys;

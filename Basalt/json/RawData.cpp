@@ -1,5 +1,7 @@
 #include "Basalt/json/RawData.h"
 
+#include <cstring>
+
 namespace Basalt {
 
 RawData::RawData(std::string text) {
@@ -10,6 +12,17 @@ RawData::RawData(std::string text) {
 
 QByteArray RawData::toByteArray() const {
     return QByteArray(text_.data(), qsizetype(text_.size()));
+}
+
+QByteArray RawData::toByteArrayLeavingOut(TextRange range) const {
+    if (range.offset > text_.size() || range.length > text_.size() - range.offset)
+        return toByteArray();
+    QByteArray bytes(qsizetype(text_.size() - range.length), Qt::Uninitialized);
+    char* out = bytes.data();
+    std::memcpy(out, text_.data(), range.offset);
+    const std::size_t rest = range.offset + range.length;
+    std::memcpy(out + range.offset, text_.data() + rest, text_.size() - rest);
+    return bytes;
 }
 
 }  // namespace Basalt

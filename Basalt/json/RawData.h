@@ -8,6 +8,12 @@
 
 namespace Basalt {
 
+// A stretch of a text, by byte offset.
+struct TextRange {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
 // A record's JSON text. Records of one response share one immutable buffer and each holds a
 // slice of it, so a record nested in another costs no copy of its text. Cheap to copy.
 class RawData {
@@ -25,6 +31,8 @@ public:
 
     std::string toString() const { return std::string(text_); }
     QByteArray toByteArray() const;
+    // The text without `range`, in one copy. A range beyond the text leaves it whole.
+    QByteArray toByteArrayLeavingOut(TextRange range) const;
 
     friend bool operator==(const RawData& a, const RawData& b) { return a.text_ == b.text_; }
     friend bool operator==(const RawData& a, std::string_view b) { return a.text_ == b; }

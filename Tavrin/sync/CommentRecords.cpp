@@ -32,7 +32,7 @@ void insertCommentRow(const RedditPost& post, std::int64_t index, const CommentV
 }  // namespace
 
 void updateComment(RedditComment& record, const CommentValue& value) {
-    record.setRawData(value.rawData ? std::optional(value.rawData->toByteArray()) : std::nullopt);
+    record.setRawData(value.rawDataWithoutReplies());
     record.setId(value.name);
     record.setParentId(value.parent_id);
     record.setAuthorId(value.author_fullname);

@@ -56,6 +56,12 @@ void CommentValue::read(Decoder& decoder, CommentValue& v) {
     v.ups = c.decode<std::int64_t>("ups");
     if (decoder.failed()) return;
     v.rawData = rawDataOf(decoder, "comment", v.name);
+    if (v.rawData) v.repliesRange = decoder.rawRangeOfMember("replies");
+}
+
+std::optional<QByteArray> CommentValue::rawDataWithoutReplies() const {
+    if (!rawData) return std::nullopt;
+    return repliesRange ? rawData->toByteArrayLeavingOut(*repliesRange) : rawData->toByteArray();
 }
 
 ValidationResult CommentValue::validate() const {

@@ -154,6 +154,48 @@ TEST(Decoder, ReadsJSONThroughTheViewsInTheirOrder) {
     EXPECT_EQ(raw.value(), R"({"a":[1,"2",{"b":null}],"c":false})");
 }
 
+// Leaving a member's range out of the written text leaves the object without that member.
+TEST(Decoder, RawTextLeavesOutOneMemberAndStaysAnObject) {
+    struct Case {
+        const char* text;
+        const char* key;
+        const char* without;  // nullptr: no such member
+    };
+    const Case cases[] = {
+        {R"({"a": 1, "r": {"x": [1, 2]}, "b": "c"})", "r", R"({"a":1,"b":"c"})"},
+        {R"({"r": "", "a": 1})", "r", R"({"a":1})"},
+        {R"({"a": 1, "r": [true]})", "r", R"({"a":1})"},
+        {R"({"r": {"r": 1}})", "r", "{}"},
+        {R"({"r": 1, "a": {"r": 2}, "r": 3, "b": 4})", "r", R"({"a":{"r":2},"b":4})"},
+        {R"({"q\"r": 1, "a": 2})", "q\"r", R"({"a":2})"},
+        {R"({"a": {"r": 1}})", "r", nullptr},
+        {R"({})", "r", nullptr},
+        {R"([1, 2])", "r", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        detail::DecodingState state;
+        auto document = Document::parse(c.text).value();
+        Decoder decoder(document.root(), state);
+        const auto raw = decoder.decodeAsRawData().value();
+        const auto range = decoder.rawRangeOfMember(c.key);
+        if (!c.without) {
+            EXPECT_FALSE(range);
+            continue;
+        }
+        ASSERT_TRUE(range);
+        EXPECT_EQ(raw.toByteArrayLeavingOut(*range).toStdString(), c.without);
+    }
+    // A nested object's range is relative to its own text.
+    auto document = Document::parse(R"({"outer": {"a": 1, "r": 2}})").value();
+    detail::DecodingState state;
+    Decoder decoder(*document.root().find("outer"), state);
+    EXPECT_EQ(decoder.decodeAsRawData()->toByteArrayLeavingOut(*decoder.rawRangeOfMember("r")),
+              QByteArray(R"({"a":1})"));
+    // A range that is not the text's keeps the text whole.
+    EXPECT_EQ(RawData("abc").toByteArrayLeavingOut({2, 5}), QByteArray("abc"));
+}
+
 // A number Decimal cannot hold is kept as its text: only a reader that needs it exactly fails,
 // and the raw data keeps it as received.
 TEST(Decoder, NumbersBeyondDecimalFailOnlyTheReaderThatAsksForThem) {

@@ -132,6 +132,23 @@ TEST_F(CommentTree, ARecordedTreeBecomesRowsDepthFirst) {
                                  .comment())
                   .post(),
               p.objectID());
+
+    // Each comment keeps its own JSON; its replies are records of their own. Stored whole, each
+    // reply's text would be stored again at every level above it.
+    std::size_t stored = 0;
+    for (const auto& id : view()->fetch(Queries::commentRowsOfPost(p.objectID()))) {
+        auto comment = RedditCommentElement(view(), id).comment();
+        if (!comment) continue;
+        const RedditComment record(view(), *comment);
+        const auto raw = record.rawData();
+        ASSERT_TRUE(raw);
+        stored += std::size_t(raw->size());
+        auto json = Basalt::readJSON(raw->toStdString());
+        ASSERT_TRUE(json.ok() && json->asObject());
+        EXPECT_FALSE(member(*json, "replies"));
+        EXPECT_EQ(*member(*json, "name")->asString(), record.idRawValue());
+    }
+    EXPECT_LT(stored, TestSupport::fixture("comments-12.json").size());
 }
 
 TEST_F(CommentTree, TwentyOfTwentyFiveChildrenAndANewPlaceholderForTheRest) {
