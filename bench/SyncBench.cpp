@@ -151,7 +151,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_LoadComments/comments-18", BM_LoadRecordedComments)
         ->Unit(benchmark::kMillisecond);
+    // 1,387: the rows of comments-18, as plain rows without their raw data: what SQLite alone
+    // takes to store that response.
     benchmark::RegisterBenchmark("BM_SqliteRawInsert", Bench::BM_SqliteRawInsert)
+        ->Arg(1387)
         ->Arg(10000)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_LoadComments", BM_LoadGeneratedComments)
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Bench::TimeRatioReporter reporter({
         {"BM_LoadComments/comments-18", "BM_DecodeComments/comments-18"},
+        {"BM_SqliteRawInsert/1387", "BM_DecodeComments/comments-18"},
         {"BM_LoadComments/10000", "BM_SqliteRawInsert/10000"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
