@@ -105,6 +105,40 @@ TEST_F(PostView, AnExpansionFarDownALongThreadKeepsTheListsPlace) {
     EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), model.rowOf(topElement));
 }
 
+// A narrower list measures every row again (taller rows), from the top; the reader stays where
+// they were.
+TEST_F(PostView, ANewWidthKeepsTheListsPlaceInALongThread) {
+    std::vector<std::string> top;
+    for (int i = 0; i < 400; ++i)
+        top.push_back(json.comment("c" + std::to_string(i), 0, "t3_45xjdr"));
+    service.on("/comments/45xjdr", Reply::json(200, json.comments(top)));
+    QMainWindow window;
+    auto controller = postView(post());
+    window.setCentralWidget(controller.get());
+    controller->setParent(&window);
+    window.resize(600, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto& model = controller->model();
+    PostDetailListView* list = controller->listView();
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 400; }, 10s));
+    const auto& heights = controller->delegate().cache();
+    ASSERT_TRUE(
+        waitUntil([&] { return heights.measuredCount(list->viewport()->width()) >= 400; }, 10s));
+    TestSupport::spin(300ms);
+
+    list->scrollTo(model.index(2 + 300), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    const int topRow = list->indexAt(QPoint(5, 5)).row();
+    ASSERT_GT(topRow, 250);
+
+    window.resize(450, 800);
+    ASSERT_TRUE(
+        waitUntil([&] { return heights.measuredCount(list->viewport()->width()) >= 400; }, 10s));
+    TestSupport::spin(300ms);
+    EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), topRow);
+}
+
 TEST(CommentLayouts, KeepEveryHeightButOnlyTheRecentlyUsedDocuments) {
     CommentLayoutCache cache(4);
     const auto element = [](std::int64_t key) { return Graph::ObjectID{0, key}; };

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextBrowser>
 
 #include <algorithm>
@@ -61,8 +62,25 @@ void PostDetailListView::updateGeometries() {
     QListView::updateGeometries();
     const int commentRows = std::max(0, model_.rowCount() - firstCommentRow);
     if (layoutMode() == QListView::Batched && commentRows > 0 &&
-        delegate_.cache().measuredCount(viewport()->width()) >= std::size_t(commentRows))
+        delegate_.cache().measuredCount(viewport()->width()) >= std::size_t(commentRows)) {
         setLayoutMode(QListView::SinglePass);
+        returnToKeptPlace();
+    }
+}
+
+void PostDetailListView::keepPlace() {
+    const QModelIndex top = indexAt(QPoint(1, 1));
+    keptPlace_ = top;
+    keptPlaceOffset_ = top.isValid() ? visualRect(top).top() : 0;
+}
+
+void PostDetailListView::returnToKeptPlace() {
+    const QModelIndex row = std::exchange(keptPlace_, QPersistentModelIndex());
+    if (!row.isValid()) return;
+    scrollTo(row, QAbstractItemView::PositionAtTop);
+    // As far into the row as before, or as the row now reaches.
+    const int into = std::min(-keptPlaceOffset_, std::max(0, visualRect(row).height() - 1));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + into);
 }
 
 void PostDetailListView::rowsInserted(const QModelIndex& parent, int start, int end) {
@@ -72,14 +90,19 @@ void PostDetailListView::rowsInserted(const QModelIndex& parent, int start, int 
 }
 
 void PostDetailListView::reset() {
+    keptPlace_ = QPersistentModelIndex();
     layOutInBatches();
     QListView::reset();
 }
 
 void PostDetailListView::resizeEvent(QResizeEvent* event) {
-    // Every row is measured again at a new width.
-    if (event->size().width() != event->oldSize().width()) layOutInBatches();
     QListView::resizeEvent(event);
+    if (event->size().width() == event->oldSize().width()) return;
+    // QListView lays out again only when the height changes: at a new width every row is
+    // measured again, in batches from the top, and the reader is brought back to their row.
+    if (!keptPlace_.isValid()) keepPlace();
+    layOutInBatches();
+    scheduleDelayedItemsLayout();
 }
 
 void PostDetailListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

@@ -70,6 +70,9 @@ private:
     bool isCommentRow(int row) const;
     bool isShown(int row) const;
     void layOutInBatches();
+    // The row at the top and how far it is scrolled, while every row is measured again.
+    void keepPlace();
+    void returnToKeptPlace();
     void closeTextEditor();
 
     PostDetailListModel& model_;
@@ -79,6 +82,8 @@ private:
     std::vector<QAction*> actions_;
     std::vector<bool> hiddenByCollapse_;
     QPersistentModelIndex textEditor_;
+    QPersistentModelIndex keptPlace_;
+    int keptPlaceOffset_ = 0;
     QString pressedLink_;
     QTimer spinnerTimer_;
     bool loadingRowVisible_ = false;
