@@ -417,6 +417,28 @@ TEST_F(PostList, AppearanceChangesRebuildEveryRowLive) {
               QFontMetricsF(QApplication::font()).height());
 }
 
+// Titles wrap at the list's width: a narrower list lays every row out again, taller.
+TEST_F(PostList, ANewWidthLaysTheRowsOutAgain) {
+    service.on("/best", {firstPage()});
+    open(QSize(700, 640));
+    ASSERT_TRUE(waitForRows(25));
+    QApplication::processEvents();
+    auto rowHeights = [&] {
+        int total = 0;
+        for (int row = 0; row < 25; ++row) total += rowRect(row).height();
+        return total;
+    };
+    const int wide = rowHeights();
+
+    controller->resize(QSize(300, 640));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return rowHeights() > wide; }, 5s));
+    for (int row = 0; row < 25; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(rowRect(row).height(), controller->delegate().layout(row).height());
+        EXPECT_LE(rowRect(row).width(), list().viewport()->width());
+    }
+}
+
 }  // namespace
 
 namespace {
