@@ -2,7 +2,11 @@
 #include <QTest>
 
 #include "DetailTesting.h"
+#include "Tavrin/presentation/PostDetailOrEmptyViewModel.h"
 #include "Tavrin/ui/detail/PostDetailListView.h"
+#include "Tavrin/ui/detail/PostDetailOrEmptyViewController.h"
+#include "Tavrin/ui/detail/PostDetailPlaceholderViews.h"
+#include "Tavrin/ui/support/ProgressIndicatorView.h"
 #include "support/Screenshots.h"
 
 using namespace Tavrin;
@@ -86,6 +90,25 @@ TEST_F(PostDetailScreenshots, ASelfPostWithATableAndCodeAndADeepThread) {
         ASSERT_TRUE(waitUntil(visibleRendered, 10s));
         TestSupport::spin(100ms);
         shoot(window, "detail-deep-thread-" + scheme);
+    });
+}
+
+// The pane with nothing selected, and loading a pasted post (its answer held back).
+TEST_F(PostDetailScreenshots, ThePaneLoadingAPostAndEmpty) {
+    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette&) {
+        PostDetailOrEmptyViewModel model;
+        PostDetailOrEmptyViewController pane{model, services};
+        pane.resize(600, 400);
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        shoot(pane, "detail-pane-empty-" + scheme);
+        service.on("/comments/45xjdr", Reply::json(200, "{}").parked());
+        model.inputs().startLoadingPost("45xjdr");
+        ASSERT_TRUE(pane.loadingView());
+        EXPECT_TRUE(pane.loadingView()->loadingIndicator()->isAnimating());
+        TestSupport::spin(100ms);
+        shoot(pane, "detail-pane-loading-" + scheme);
+        EXPECT_TRUE(pane.loadingView()) << "still loading when shot";
     });
 }
 
