@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <set>
 #include <type_traits>
 
@@ -119,6 +120,94 @@ TEST_F(Live, ReportsInsertsDeletesMovesAndUpdatesAsADiff) {
         rows[next] = before[i];
     }
     for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(rows[i], after[i]) << i;
+}
+
+// Changes at the head, the tail, the middle and across them: the reported diff, replayed on the
+// old rows, gives the new order; a property not reported (a renumbering) reports no update.
+TEST_F(Live, DiffsReplayToTheNewOrderWhereverTheChangesLie) {
+    struct Case {
+        const char* name;
+        std::function<void(Context&, std::vector<ObjectID>&,
+                           const std::function<void(int, const char*)>&)>
+            change;
+        int updates;  // rows whose name changed
+    };
+    const std::vector<Case> cases = {
+        {"insert in the middle, the rest renumbered",
+         [](Context& c, std::vector<ObjectID>& items, const auto& add) {
+             for (std::size_t i = 5; i < items.size(); ++i)
+                 c.setValue(items[i], "rank", std::int64_t(i * 10 + 100));
+             add(55, "new");
+         },
+         0},
+        {"delete the first, rename the last",
+         [](Context& c, std::vector<ObjectID>& items, const auto&) {
+             c.remove(items.front());
+             c.setValue(items.back(), "name", std::string("renamed"));
+         },
+         1},
+        {"insert at both ends",
+         [](Context& c, std::vector<ObjectID>&, const auto& add) {
+             add(-1, "first");
+             add(1000, "last");
+         },
+         0},
+        {"the first goes last",
+         [](Context& c, std::vector<ObjectID>& items, const auto&) {
+             c.setValue(items.front(), "rank", std::int64_t(1000));
+         },
+         0},
+        {"two in the middle swap, one renamed",
+         [](Context& c, std::vector<ObjectID>& items, const auto&) {
+             c.setValue(items[3], "rank", std::int64_t(65));
+             c.setValue(items[6], "rank", std::int64_t(35));
+             c.setValue(items[4], "name", std::string("renamed"));
+         },
+         1},
+        {"everything removed",
+         [](Context& c, std::vector<ObjectID>& items, const auto&) {
+             for (auto object : items) c.remove(object);
+         },
+         0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<ObjectID> items;
+        for (int i = 0; i < 10; ++i) items.push_back(item(*view, i * 10, "i" + std::to_string(i)));
+        ASSERT_TRUE(view->save().ok());
+        LiveQuery live(view, FetchRequest{"Item", {}, {{"rank"}}, std::nullopt, 0, {}});
+        live.setPropertiesNotReported({"rank"});
+        live.performFetch();
+        const std::vector<ObjectID> before = live.objects();
+        std::vector<std::pair<int, ObjectID>> placed;
+        std::set<int> gone;
+        int updates = 0;
+        live.setDelegate({[] {}, [&](ObjectID, int old) { gone.insert(old); },
+                          [&](ObjectID o, int at) { placed.emplace_back(at, o); },
+                          [&](ObjectID o, int from, int to) {
+                              gone.insert(from);
+                              placed.emplace_back(to, o);
+                          },
+                          [&](ObjectID, int, const std::set<std::string>&) { ++updates; }, [] {}});
+        test.change(*view, items, [&](int rank, const char* name) { item(*view, rank, name); });
+        ASSERT_TRUE(view->save().ok());
+
+        const auto& after = live.objects();
+        EXPECT_EQ(after, view->fetch({"Item", {}, {{"rank"}}, std::nullopt, 0, {}}));
+        std::vector<std::optional<ObjectID>> rows(after.size());
+        for (auto [at, o] : placed) rows[std::size_t(at)] = o;
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (gone.count(int(i))) continue;
+            while (next < rows.size() && rows[next]) ++next;
+            ASSERT_LT(next, rows.size());
+            rows[next] = before[i];
+        }
+        for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(rows[i], after[i]) << i;
+        EXPECT_EQ(updates, test.updates);
+        for (auto object : view->fetch({"Item", {}, {}, std::nullopt, 0, {}})) view->remove(object);
+        ASSERT_TRUE(view->save().ok());
+    }
 }
 
 TEST_F(Live, AChangeInPlaceIsAnUpdate) {

@@ -133,14 +133,25 @@ void LiveQuery::refetch(const ChangeSet& changes) {
     std::vector<ObjectID> fresh = context_->fetch(request_);
     ObjectPositions newIndex(fresh);
 
+    // What lies the same at both ends stays: an insertion into a long list diffs only what lies
+    // between. (Each object is listed once, so none of the middle is found at either end.)
+    const std::size_t oldCount = objects_.size();
+    const std::size_t newCount = fresh.size();
+    std::size_t head = 0;
+    while (head < oldCount && head < newCount && objects_[head] == fresh[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < oldCount - head && tail < newCount - head &&
+           objects_[oldCount - 1 - tail] == fresh[newCount - 1 - tail])
+        ++tail;
+
     std::vector<std::pair<ObjectID, int>> deleted;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
+    for (std::size_t i = head; i < oldCount - tail; ++i) {
         if (!newIndex.contains(objects_[i])) deleted.emplace_back(objects_[i], int(i));
     }
     std::vector<int> keptOld;
     std::vector<std::size_t> keptAt;
     std::vector<std::pair<ObjectID, int>> inserted;
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
+    for (std::size_t i = head; i < newCount - tail; ++i) {
         const int old = positions_.find(fresh[i]);
         if (old < 0) {
             inserted.emplace_back(fresh[i], int(i));
@@ -151,7 +162,9 @@ void LiveQuery::refetch(const ChangeSet& changes) {
     }
     const std::vector<char> staying = stayingInOrder(keptOld);
     std::vector<std::tuple<ObjectID, int, int>> moved;
-    std::vector<char> stayingAt(fresh.size(), 0);
+    std::vector<char> stayingAt(newCount, 0);
+    std::fill(stayingAt.begin(), stayingAt.begin() + std::ptrdiff_t(head), 1);
+    std::fill(stayingAt.end() - std::ptrdiff_t(tail), stayingAt.end(), 1);
     for (std::size_t k = 0; k < keptAt.size(); ++k) {
         if (staying[k])
             stayingAt[keptAt[k]] = 1;
@@ -179,6 +192,13 @@ void LiveQuery::refetch(const ChangeSet& changes) {
     if (delegate_.didChange) delegate_.didChange();
 }
 
+bool LiveQuery::reportsAnyOf(const std::set<std::string>& properties) const {
+    // Properties not named may be anything.
+    if (properties.empty() || notReported_.empty()) return true;
+    return std::any_of(properties.begin(), properties.end(),
+                       [this](const std::string& p) { return !notReported_.count(p); });
+}
+
 std::vector<LiveQuery::Updated> LiveQuery::updatedInPlace(
     const ChangeSet& changes, const ObjectPositions& newIndex,
     const std::vector<char>* stayingAt) const {
@@ -190,10 +210,11 @@ std::vector<LiveQuery::Updated> LiveQuery::updatedInPlace(
         while (properties != changes.changedProperties.end() && properties->first < object)
             ++properties;
         if (object.entity != entity_) continue;
-        const int at = newIndex.find(object);
-        if (at < 0 || (stayingAt && !(*stayingAt)[std::size_t(at)])) continue;
         const bool named =
             properties != changes.changedProperties.end() && properties->first == object;
+        if (named && !reportsAnyOf(properties->second)) continue;
+        const int at = newIndex.find(object);
+        if (at < 0 || (stayingAt && !(*stayingAt)[std::size_t(at)])) continue;
         updated.push_back({object, at, named ? &properties->second : &unknownProperties});
     }
     std::sort(updated.begin(), updated.end(),

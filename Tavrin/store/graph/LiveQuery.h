@@ -37,6 +37,11 @@ public:
     LiveQuery& operator=(LiveQuery&&) = delete;
 
     void setDelegate(LiveQueryDelegate delegate) { delegate_ = std::move(delegate); }
+    // Properties whose change alone is not reported as an update (a sort key the results do not
+    // show): a save that renumbers a long thread then reports no update per row.
+    void setPropertiesNotReported(std::set<std::string> properties) {
+        notReported_ = std::move(properties);
+    }
     // Fetches the results; changes are reported from then on.
     void performFetch();
     const std::vector<ObjectID>& objects() const { return objects_; }
@@ -56,6 +61,7 @@ private:
     void noteReadProperties();
     void reportUpdatesInPlace(const ChangeSet& changes);
     void refetch(const ChangeSet& changes);
+    bool reportsAnyOf(const std::set<std::string>& properties) const;
     // The updated results that kept their place (all of them without `stayingAt`), by index.
     std::vector<Updated> updatedInPlace(const ChangeSet& changes, const ObjectPositions& newIndex,
                                         const std::vector<char>* stayingAt) const;
@@ -66,6 +72,7 @@ private:
     int entity_ = 0;
     // (entity, property) pairs the predicate and the sort read.
     std::set<std::pair<int, std::string>> read_;
+    std::set<std::string> notReported_;
     LiveQueryDelegate delegate_;
     std::vector<ObjectID> objects_;
     ObjectPositions positions_;

@@ -48,6 +48,7 @@ public:
         beginResetModel();
         query_ = std::make_unique<Graph::LiveQuery>(std::move(context), std::move(request));
         query_->setDelegate(delegate());
+        query_->setPropertiesNotReported(propertiesNotShown_);
         query_->performFetch();
         ids_ = query_->objects();
         rows_.assign(ids_.size(), std::nullopt);
@@ -67,6 +68,7 @@ public:
     // only these leaves the row as it is, without building its snapshot again.
     void setPropertiesNotShown(std::set<std::string> properties) {
         propertiesNotShown_ = std::move(properties);
+        if (query_) query_->setPropertiesNotReported(propertiesNotShown_);
     }
 
     // Called after each replayed batch, once the rows are current.
