@@ -105,6 +105,57 @@ TEST_F(PostView, AnExpansionFarDownALongThreadKeepsTheListsPlace) {
     EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), model.rowOf(topElement));
 }
 
+// The replies an expansion brings below the view are sized by an estimate for its frame, then
+// measured: every row ends at its measured height, and what the reader saw stays put.
+TEST_F(PostView, RepliesBelowTheViewAreMeasuredOnceTheExpansionIsShown) {
+    const auto children = ids("k", 20);
+    std::vector<std::string> top;
+    for (int i = 0; i < 40; ++i) {
+        top.push_back(i == 6 ? CommentJson::more("m6", 0, 20, children)
+                             : json.comment("c" + std::to_string(i), 0, "t3_45xjdr"));
+    }
+    service.on("/comments/45xjdr", Reply::json(200, json.comments(top)));
+    QMainWindow window;
+    auto controller = postView(post());
+    window.setCentralWidget(controller.get());
+    controller->setParent(&window);
+    window.resize(600, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto& model = controller->model();
+    PostDetailListView* list = controller->listView();
+    const auto& heights = controller->delegate().cache();
+    // Read each time: the scroll bar takes its room once the rows arrive.
+    auto width = [&] { return list->viewport()->width(); };
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 40; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return heights.measuredCount(width()) >= 40; }, 10s));
+    TestSupport::spin(300ms);
+    const int placeholder = 2 + 6;
+    list->scrollTo(model.index(placeholder), QAbstractItemView::PositionAtBottom);
+    QApplication::processEvents();
+    const int topRow = list->indexAt(QPoint(5, 5)).row();
+    const int topY = list->visualRect(model.index(topRow)).top();
+
+    std::vector<std::string> fetched;
+    for (const auto& child : children) {
+        fetched.push_back(json.comment(child, 1, "t1_c5", {},
+                                       "A reply long enough to wrap over a few lines of the "
+                                       "list, so that its height is not a single line's."));
+    }
+    service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren(fetched)));
+    controller->expand(placeholder);
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 40 - 1 + 20; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return heights.measuredCount(width()) >= 59; }, 10s));
+    TestSupport::spin(300ms);
+    for (int row = 2; row < model.rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list->visualRect(model.index(row)).height(),
+                  heights.height(model.snapshot(row)->objectId, width()));
+    }
+    EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), topRow);
+    EXPECT_EQ(list->visualRect(model.index(topRow)).top(), topY);
+}
+
 // A narrower list measures every row again (taller rows), from the top; the reader stays where
 // they were.
 TEST_F(PostView, ANewWidthKeepsTheListsPlaceInALongThread) {

@@ -55,6 +55,8 @@ PostDetailListView::PostDetailListView(PostDetailListModel& model, PostDetailRow
 // row's height is known at this width, later layouts (an expansion, a row whose rendered text is
 // taller) go in one pass over the known heights.
 void PostDetailListView::layOutInBatches() {
+    // Every row is measured in the batches.
+    delegate_.takeEstimated();
     setLayoutMode(QListView::Batched);
 }
 
@@ -85,8 +87,59 @@ void PostDetailListView::returnToKeptPlace() {
 
 void PostDetailListView::rowsInserted(const QModelIndex& parent, int start, int end) {
     // Many rows to measure (a thread's first load) go in batches again.
-    if (end - start + 1 > layoutBatch) layOutInBatches();
+    if (end - start + 1 > layoutBatch)
+        layOutInBatches();
+    else if (layoutMode() == QListView::SinglePass)
+        estimateRowsOutOfView(start, end);
     QListView::rowsInserted(parent, start, end);
+    removedRow_.reset();
+}
+
+void PostDetailListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // An expansion replaces its row: the replies land where it was.
+    const QRect removed = visualRect(model_.index(start));
+    if (removed.isValid()) removedRow_ = RemovedRow{start, removed.top()};
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void PostDetailListView::estimateRowsOutOfView(int start, int end) {
+    // Asking the view where the rows land would lay them all out, new rows and all.
+    const std::optional<RemovedRow> removed = std::exchange(removedRow_, std::nullopt);
+    if (!removed || removed->row != start) return;
+    int top = removed->top;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = QRect(0, 0, viewport()->width(), 0);
+    bool estimated = false;
+    for (int row = std::max(start, firstCommentRow); row <= end; ++row) {
+        // Rows above the view's bottom are measured now: an estimate there would move what
+        // the reader sees once corrected.
+        if (top < viewport()->height()) {
+            top += delegate_.sizeHint(option, model_.index(row)).height();
+            continue;
+        }
+        if (const CommentRowSnapshot* shown = model_.snapshot(row)) {
+            delegate_.estimateUntilMeasured(shown->objectId);
+            estimated = true;
+        }
+    }
+    // Once the frame showing the expansion is painted.
+    measureAfterPaint_ = measureAfterPaint_ || estimated;
+}
+
+void PostDetailListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (std::exchange(measureAfterPaint_, false))
+        QTimer::singleShot(0, this, [this] { measureEstimatedRows(); });
+}
+
+void PostDetailListView::measureEstimatedRows() {
+    for (const auto& element : delegate_.takeEstimated()) {
+        const int row = model_.rowOf(element);
+        if (row < 0) continue;
+        if (delegate_.measureEstimated(row, viewport()->width(), palette()))
+            emit delegate_.sizeHintChanged(model_.index(row));
+    }
 }
 
 void PostDetailListView::reset() {

@@ -3,6 +3,7 @@
 #include <QListView>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Tavrin {
@@ -53,8 +54,10 @@ public:
 protected:
     void updateGeometries() override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void reset() override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -70,6 +73,8 @@ private:
     bool isCommentRow(int row) const;
     bool isShown(int row) const;
     void layOutInBatches();
+    void estimateRowsOutOfView(int start, int end);
+    void measureEstimatedRows();
     // The row at the top and how far it is scrolled, while every row is measured again.
     void keepPlace();
     void returnToKeptPlace();
@@ -82,6 +87,13 @@ private:
     std::vector<QAction*> actions_;
     std::vector<bool> hiddenByCollapse_;
     QPersistentModelIndex textEditor_;
+    bool measureAfterPaint_ = false;
+    // Where the last removed row lay (viewport coordinates), until rows are inserted.
+    struct RemovedRow {
+        int row = 0;
+        int top = 0;
+    };
+    std::optional<RemovedRow> removedRow_;
     QPersistentModelIndex keptPlace_;
     int keptPlaceOffset_ = 0;
     QString pressedLink_;

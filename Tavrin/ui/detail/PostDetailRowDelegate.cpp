@@ -1,6 +1,8 @@
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTextBrowser>
 
@@ -88,6 +90,30 @@ int PostDetailRowDelegate::heightOf(const CommentLayout& layout, bool isMore) co
     return margin + heading + headingBodyGap + documentHeight(layout.body.get()) + margin;
 }
 
+int PostDetailRowDelegate::estimatedHeight(const CommentRowSnapshot& row, int width) const {
+    const QFontMetrics metrics(QGuiApplication::font());
+    const int line = metrics.lineSpacing();
+    if (row.isMore) return std::max(line, int(spinnerSide)) + 2 * margin;
+    const qsizetype length = row.body.plainText().size();
+    const int perLine =
+        std::max(1, geometryOf(row, width).contentWidth / std::max(1, metrics.averageCharWidth()));
+    const int lines = std::max<int>(1, int((length + perLine - 1) / perLine));
+    return margin + line + headingBodyGap + lines * line + margin;
+}
+
+std::vector<Graph::ObjectID> PostDetailRowDelegate::takeEstimated() {
+    std::vector<Graph::ObjectID> taken(estimated_.begin(), estimated_.end());
+    estimated_.clear();
+    return taken;
+}
+
+bool PostDetailRowDelegate::measureEstimated(int row, int width, const QPalette& palette) {
+    const CommentRowSnapshot* shown = model_.snapshot(row);
+    if (!shown) return false;
+    auto layout = layoutFor(*shown, model_.index(row), width, palette);
+    return heightOf(*layout, shown->isMore) != estimatedHeight(*shown, width);
+}
+
 bool PostDetailRowDelegate::remeasure(int row, int width, const QPalette& palette) {
     const CommentRowSnapshot* shown = model_.snapshot(row);
     if (!shown) return false;
@@ -114,6 +140,7 @@ QSize PostDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     const CommentRowSnapshot* row = model_.snapshot(index.row());
     if (!row) return {width, 0};
     if (auto height = cache_.height(row->objectId, width)) return {width, *height};
+    if (estimated_.count(row->objectId)) return {width, estimatedHeight(*row, width)};
     auto layout = layoutFor(*row, index, width, option.palette);
     return {width, heightOf(*layout, row->isMore)};
 }

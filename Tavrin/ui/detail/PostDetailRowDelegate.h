@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 #include <functional>
+#include <unordered_set>
+#include <vector>
 
 #include "Tavrin/ui/detail/CommentLayoutCache.h"
 #include "Tavrin/ui/detail/PostDetailListModel.h"
@@ -47,10 +49,23 @@ public:
     // Where a comment's body lies within its row.
     QRect bodyRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
-    void forget(Graph::ObjectID element) { cache_.forget(element); }
+    void forget(Graph::ObjectID element) {
+        cache_.forget(element);
+        estimated_.erase(element);
+    }
     // Lays a changed row out again at the width; whether its height changed.
     bool remeasure(int row, int width, const QPalette& palette);
-    void forgetAll() { cache_.clear(); }
+    void forgetAll() {
+        cache_.clear();
+        estimated_.clear();
+    }
+
+    // Rows inserted out of view are sized by an estimate until measured: an expansion lays out
+    // the replies it shows, not the twenty it brings.
+    void estimateUntilMeasured(Graph::ObjectID element) { estimated_.insert(element); }
+    std::vector<Graph::ObjectID> takeEstimated();
+    // Measures a row sized by its estimate; whether its height is another.
+    bool measureEstimated(int row, int width, const QPalette& palette);
     const CommentLayoutCache& cache() const { return cache_; }
 
 private:
@@ -63,6 +78,7 @@ private:
                                                    const QModelIndex& index, int width,
                                                    const QPalette& palette) const;
     int heightOf(const CommentLayout& layout, bool isMore) const;
+    int estimatedHeight(const CommentRowSnapshot& row, int width) const;
     StyledText headingOf(const CommentRowSnapshot& row, const QModelIndex& index) const;
     void paintSpinner(QPainter* painter, QRectF rect, QColor color) const;
 
@@ -72,6 +88,7 @@ private:
     std::function<int(int)> headerHeight_;
     int spinnerStep_ = 0;
     mutable CommentLayoutCache cache_;
+    std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> estimated_;
 };
 
 }  // namespace Tavrin
