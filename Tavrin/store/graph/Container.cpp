@@ -70,8 +70,11 @@ void Container::didSave(const Context* saver, const ChangeSet& changes) {
     auto shared = std::make_shared<const ChangeSet>(changes);
     for (auto& context : targets) {
         std::weak_ptr<Context> weak = context;
-        context->perform([weak, shared] {
+        context->perform([weak, shared]() mutable {
             if (auto c = weak.lock()) c->merge(*shared);
+            // Freeing a change set that names thousands of rows takes a millisecond: not on
+            // the thread that has a frame to paint.
+            Basalt::Scheduler::global()->schedule([done = std::move(shared)] {});
         });
     }
 }
