@@ -245,6 +245,30 @@ TEST_F(Fetch, BatchedAndPrefetchedRowsReadTheRightColumns) {
     EXPECT_EQ(ids(context->fetch(eager)), (std::vector<std::string>{"t3_4", "t3_3"}));
 }
 
+// A touched row brings the rest of its batch, and only that; a row let go comes back the same way.
+TEST_F(Fetch, ATouchedRowLoadsItsBatch) {
+    ObjectID f = feed("A");
+    ObjectID p = page(f, 0);
+    for (int i = 0; i < 10; ++i) post(p, "t3_" + std::to_string(i), i, "title");
+    ASSERT_TRUE(context->save().ok());
+    context.reset();
+    container.reset();
+    SetUp();
+    const auto posts = context->fetch({"Post", {}, {{"index"}}, std::nullopt, 4, {}});
+    ASSERT_EQ(posts.size(), 10u);
+    const std::size_t before = context->registeredCount();
+    EXPECT_EQ(context->value(posts[5], "idRawValue"), Value(std::string("t3_5")));
+    EXPECT_EQ(context->registeredCount(), before + 4) << "rows 4 to 7";
+    EXPECT_EQ(context->value(posts[9], "idRawValue"), Value(std::string("t3_9")));
+    EXPECT_EQ(context->registeredCount(), before + 6) << "rows 8 and 9";
+
+    context->setRowCacheLimit(1);  // lets every row go
+    context->setRowCacheLimit(Context::defaultRowCacheLimit);
+    const std::size_t emptied = context->registeredCount();
+    EXPECT_EQ(context->value(posts[1], "idRawValue"), Value(std::string("t3_1")));
+    EXPECT_EQ(context->registeredCount(), emptied + 4) << "rows 0 to 3";
+}
+
 TEST_F(Fetch, TheStoreAndTheMemoryAgreeOnEveryPredicate) {
     ObjectID f = feed("A");
     ObjectID p0 = page(f, 0);

@@ -218,7 +218,6 @@ void Context::loadRows(const std::vector<ObjectID>& objects, std::size_t batchSi
                     while (query.executeStep()) {
                         ObjectID id{entity, query.getColumn(0).getInt64()};
                         objects_.emplace(id, storeRow(readRow(query, 1, entity)));
-                        batches_.erase(id);
                         offerToCache(id);
                     }
                 }
@@ -235,8 +234,7 @@ Context::Registered* Context::registered(ObjectID object) {
         touch(it->second);
         return &it->second;
     }
-    if (batches_.count(object)) {
-        loadBatch(object);
+    if (loadBatch(object)) {
         it = objects_.find(object);
         if (it != objects_.end()) return &it->second;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -15,6 +16,7 @@
 #include "Basalt/stream/Scheduler.h"
 #include "Basalt/stream/Stream.h"
 #include "Tavrin/store/graph/FetchRequest.h"
+#include "Tavrin/store/graph/ObjectPositions.h"
 #include "Tavrin/store/graph/PropertyObservers.h"
 #include "Tavrin/store/graph/StoreConnection.h"
 #include "Tavrin/store/graph/Value.h"
@@ -249,13 +251,19 @@ private:
     // Comparisons through a relationship whose path an unsaved change of this context touches:
     // the store cannot answer them.
     bool touchesUnsaved(int entity, const Comparison& comparison) const;
-    // Objects fetched with a batch size: the batch whose rows load together on first touch.
-    struct Batch {
+    // Results fetched with a batch size, the latest first: a touched row not in memory loads
+    // with the rest of its batch that is not. A few are kept (a row of an older one loads
+    // alone); nothing is noted per row, since a long thread is fetched again after each change.
+    struct Fetched {
         std::vector<ObjectID> objects;
+        ObjectPositions positions;
+        std::size_t batchSize = 1;
         std::vector<std::string> prefetch;
     };
-    std::unordered_map<ObjectID, std::shared_ptr<Batch>, ObjectIDHash> batches_;
-    void loadBatch(ObjectID touched);
+    static constexpr std::size_t fetchedKept = 4;
+    std::deque<std::shared_ptr<const Fetched>> fetched_;
+    // Whether the object was in a batch (now loaded, unless the store lost it).
+    bool loadBatch(ObjectID touched);
     void prefetch(const std::vector<ObjectID>& objects,
                   const std::vector<std::string>& relationships, std::size_t batchSize);
     bool matches(ObjectID object, const Predicate& predicate);

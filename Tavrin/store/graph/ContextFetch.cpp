@@ -198,17 +198,14 @@ std::vector<ObjectID> Context::fetch(const FetchRequest& request) {
             ? fetchFromStore(entity, request.predicate, request.sort, request.limit)
             : fetchMerged(entity, request);
     if (request.batchSize > 0) {
-        // Rows load a batch at a time, when one of the batch is first touched.
-        for (std::size_t from = 0; from < results.size(); from += std::size_t(request.batchSize)) {
-            auto batch = std::make_shared<Batch>();
-            batch->prefetch = request.prefetch;
-            const std::size_t to = std::min(results.size(), from + std::size_t(request.batchSize));
-            for (std::size_t i = from; i < to; ++i) {
-                if (objects_.count(results[i])) continue;
-                batch->objects.push_back(results[i]);
-                batches_[results[i]] = batch;
-            }
-        }
+        // Rows load a batch at a time, when one of the batch is touched.
+        auto fetched = std::make_shared<Fetched>();
+        fetched->objects = results;
+        fetched->positions = ObjectPositions(fetched->objects);
+        fetched->batchSize = std::size_t(request.batchSize);
+        fetched->prefetch = request.prefetch;
+        fetched_.push_front(std::move(fetched));
+        if (fetched_.size() > fetchedKept) fetched_.pop_back();
     } else if (!request.prefetch.empty()) {
         loadRows(results, defaultBatch);
         prefetch(results, request.prefetch, defaultBatch);
@@ -216,13 +213,24 @@ std::vector<ObjectID> Context::fetch(const FetchRequest& request) {
     return results;
 }
 
-void Context::loadBatch(ObjectID touched) {
-    auto found = batches_.find(touched);
-    if (found == batches_.end()) return;
-    std::shared_ptr<Batch> batch = found->second;
-    for (const auto& object : batch->objects) batches_.erase(object);
-    loadRows(batch->objects, batch->objects.size());
-    prefetch(batch->objects, batch->prefetch, batch->objects.size());
+bool Context::loadBatch(ObjectID touched) {
+    for (const auto& list : fetched_) {
+        const int at = list->positions.find(touched);
+        if (at < 0) continue;
+        // Held: the load must not outlive the list, whatever is fetched meanwhile.
+        const std::shared_ptr<const Fetched> fetched = list;
+        const std::size_t from = std::size_t(at) / fetched->batchSize * fetched->batchSize;
+        const std::size_t to = std::min(fetched->objects.size(), from + fetched->batchSize);
+        std::vector<ObjectID> batch;
+        batch.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i) {
+            if (!objects_.count(fetched->objects[i])) batch.push_back(fetched->objects[i]);
+        }
+        loadRows(batch, batch.size());
+        prefetch(batch, fetched->prefetch, batch.size());
+        return true;
+    }
+    return false;
 }
 
 void Context::prefetch(const std::vector<ObjectID>& objects,

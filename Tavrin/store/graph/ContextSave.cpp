@@ -267,7 +267,6 @@ void Context::merge(const ChangeSet& changes) {
         forget(object);
         pendingDeleted_.erase(object);
         changed_.erase(object);
-        batches_.erase(object);
     }
     if (!changes.deleted.empty()) forgetDeletedTargets(changes.deleted);
     for (const auto& object : changes.updated) {
