@@ -51,7 +51,8 @@ public:
         query_->setPropertiesNotReported(propertiesNotShown_);
         query_->performFetch();
         ids_ = query_->objects();
-        rows_.assign(ids_.size(), std::nullopt);
+        rows_.clear();
+        rows_.resize(ids_.size());
         endResetModel();
     }
 
@@ -86,11 +87,11 @@ public:
 
     // Builds the snapshot if it was not read since its object arrived or changed.
     const Row& row(int index) const {
-        std::optional<Row>& held = rows_.at(std::size_t(index));
-        if (!held) held.emplace(makeRow_(ids_[std::size_t(index)]));
+        std::unique_ptr<Row>& held = rows_.at(std::size_t(index));
+        if (!held) held = std::make_unique<Row>(makeRow_(ids_[std::size_t(index)]));
         return *held;
     }
-    bool isRowBuilt(int index) const { return rows_.at(std::size_t(index)).has_value(); }
+    bool isRowBuilt(int index) const { return rows_.at(std::size_t(index)) != nullptr; }
     Graph::ObjectID objectId(int index) const { return ids_.at(std::size_t(index)); }
     const std::vector<Graph::ObjectID>& objectIds() const { return ids_; }
     // -1 when the object is not listed.
@@ -171,12 +172,14 @@ private:
             beginInsertRows({}, first, first + int(end - i) - 1);
             // One range at once: the rows after it move once, not once per row.
             ids_.insert(ids_.begin() + first, ids.begin(), ids.end());
-            rows_.insert(rows_.begin() + first, end - i, std::nullopt);
+            std::vector<std::unique_ptr<Row>> unbuilt(end - i);
+            rows_.insert(rows_.begin() + first, std::make_move_iterator(unbuilt.begin()),
+                         std::make_move_iterator(unbuilt.end()));
             endInsertRows();
             i = end;
         }
         for (const auto& [index, id] : batch.updated) {
-            std::optional<Row>& held = rows_.at(std::size_t(index));
+            std::unique_ptr<Row>& held = rows_.at(std::size_t(index));
             // Nothing has shown a row that was never read.
             if (!held) continue;
             Row made = makeRow_(id);
@@ -184,7 +187,7 @@ private:
             if constexpr (std::equality_comparable<Row>) {
                 if (made == *held) continue;
             }
-            held = std::move(made);
+            held = std::make_unique<Row>(std::move(made));
             done.updatedRows.push_back(index);
             emit dataChanged(this->index(index), this->index(index));
         }
@@ -197,7 +200,8 @@ private:
     std::set<std::string> propertiesNotShown_;
     std::unique_ptr<Graph::LiveQuery> query_;
     std::vector<Graph::ObjectID> ids_;
-    mutable std::vector<std::optional<Row>> rows_;
+    // Held by pointer: an insertion into a long thread moves pointers, not ten thousand rows.
+    mutable std::vector<std::unique_ptr<Row>> rows_;
     Pending pending_;
 };
 
