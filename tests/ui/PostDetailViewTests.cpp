@@ -24,7 +24,45 @@ using Kind = PostDetailListModel::RowKind;
 
 namespace {
 
-class PostView : public DetailTest {};
+class PostView : public DetailTest {
+protected:
+    // `count` top-level comments; the one at `placeholder` (if any) holds `children` back.
+    std::vector<std::string> topLevel(int count, int placeholder = -1,
+                                      const std::vector<std::string>& children = {}) {
+        std::vector<std::string> top;
+        for (int i = 0; i < count; ++i) {
+            const std::string id = std::to_string(i);
+            top.push_back(
+                i == placeholder
+                    ? CommentJson::more("m" + id, 0, std::int64_t(children.size()), children)
+                    : json.comment("c" + id, 0, "t3_45xjdr"));
+        }
+        return top;
+    }
+    // The post view of these top-level comments in a shown window, once every row is measured
+    // and the list's first layout is over.
+    std::unique_ptr<PostDetailViewController> showThread(QMainWindow& window,
+                                                         const std::vector<std::string>& top,
+                                                         QSize size) {
+        service.on("/comments/45xjdr", Reply::json(200, json.comments(top)));
+        auto controller = postView(post());
+        window.setCentralWidget(controller.get());
+        controller->setParent(&window);
+        window.resize(size);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const auto& model = controller->model();
+        const PostDetailListView* list = controller->listView();
+        const auto& heights = controller->delegate().cache();
+        const auto rows = top.size();
+        EXPECT_TRUE(waitUntil([&] { return model.rowCount() == 2 + int(rows); }, 10s));
+        // The scroll bar takes its room once the rows arrive: the width is read each time.
+        EXPECT_TRUE(waitUntil(
+            [&] { return heights.measuredCount(list->viewport()->width()) >= rows; }, 10s));
+        TestSupport::spin(300ms);
+        return controller;
+    }
+};
 
 TEST_F(PostView, CommentsLoadAndAPlaceholderExpandsWhileTheModelIsChecked) {
     const auto children = ids("k", 25);
@@ -68,25 +106,10 @@ TEST_F(PostView, CommentsLoadAndAPlaceholderExpandsWhileTheModelIsChecked) {
 // (and any row that grows) must leave the list where the reader is.
 TEST_F(PostView, AnExpansionFarDownALongThreadKeepsTheListsPlace) {
     const auto children = ids("k", 20);
-    std::vector<std::string> top;
-    for (int i = 0; i < 400; ++i) {
-        top.push_back(i == 300 ? CommentJson::more("m300", 0, 20, children)
-                               : json.comment("c" + std::to_string(i), 0, "t3_45xjdr"));
-    }
-    service.on("/comments/45xjdr", Reply::json(200, json.comments(top)));
     QMainWindow window;
-    auto controller = postView(post());
-    window.setCentralWidget(controller.get());
-    controller->setParent(&window);
-    window.resize(600, 800);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto controller = showThread(window, topLevel(400, 300, children), QSize(600, 800));
     auto& model = controller->model();
     PostDetailListView* list = controller->listView();
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 400; }, 10s));
-    ASSERT_TRUE(
-        waitUntil([&] { return controller->delegate().cache().measuredCount() >= 400; }, 10s));
-    TestSupport::spin(300ms);  // the list's first layout ends
 
     const int placeholder = 2 + 300;
     ASSERT_EQ(model.kind(placeholder), Kind::more);
@@ -109,27 +132,13 @@ TEST_F(PostView, AnExpansionFarDownALongThreadKeepsTheListsPlace) {
 // measured: every row ends at its measured height, and what the reader saw stays put.
 TEST_F(PostView, RepliesBelowTheViewAreMeasuredOnceTheExpansionIsShown) {
     const auto children = ids("k", 20);
-    std::vector<std::string> top;
-    for (int i = 0; i < 40; ++i) {
-        top.push_back(i == 6 ? CommentJson::more("m6", 0, 20, children)
-                             : json.comment("c" + std::to_string(i), 0, "t3_45xjdr"));
-    }
-    service.on("/comments/45xjdr", Reply::json(200, json.comments(top)));
     QMainWindow window;
-    auto controller = postView(post());
-    window.setCentralWidget(controller.get());
-    controller->setParent(&window);
-    window.resize(600, 500);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto controller = showThread(window, topLevel(40, 6, children), QSize(600, 500));
     auto& model = controller->model();
     PostDetailListView* list = controller->listView();
     const auto& heights = controller->delegate().cache();
-    // Read each time: the scroll bar takes its room once the rows arrive.
     auto width = [&] { return list->viewport()->width(); };
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 40; }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return heights.measuredCount(width()) >= 40; }, 10s));
-    TestSupport::spin(300ms);
+
     const int placeholder = 2 + 6;
     list->scrollTo(model.index(placeholder), QAbstractItemView::PositionAtBottom);
     QApplication::processEvents();
@@ -159,24 +168,11 @@ TEST_F(PostView, RepliesBelowTheViewAreMeasuredOnceTheExpansionIsShown) {
 // A narrower list measures every row again (taller rows), from the top; the reader stays where
 // they were.
 TEST_F(PostView, ANewWidthKeepsTheListsPlaceInALongThread) {
-    std::vector<std::string> top;
-    for (int i = 0; i < 400; ++i)
-        top.push_back(json.comment("c" + std::to_string(i), 0, "t3_45xjdr"));
-    service.on("/comments/45xjdr", Reply::json(200, json.comments(top)));
     QMainWindow window;
-    auto controller = postView(post());
-    window.setCentralWidget(controller.get());
-    controller->setParent(&window);
-    window.resize(600, 800);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto controller = showThread(window, topLevel(400), QSize(600, 800));
     auto& model = controller->model();
     PostDetailListView* list = controller->listView();
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 400; }, 10s));
     const auto& heights = controller->delegate().cache();
-    ASSERT_TRUE(
-        waitUntil([&] { return heights.measuredCount(list->viewport()->width()) >= 400; }, 10s));
-    TestSupport::spin(300ms);
 
     list->scrollTo(model.index(2 + 300), QAbstractItemView::PositionAtTop);
     QApplication::processEvents();
