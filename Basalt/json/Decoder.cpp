@@ -110,8 +110,8 @@ Result<RawData, DecodingError> Decoder::decodeAsRawData() const {
     return value_.document()->rawData(value_.index());
 }
 
-std::optional<TextRange> Decoder::rawRangeOfMember(std::string_view key) const {
-    return value_.document()->memberRange(value_.index(), key);
+std::optional<TextRange> Decoder::rawRangeOfMemberValue(std::string_view key) const {
+    return value_.document()->memberValueRange(value_.index(), key);
 }
 
 std::vector<DynamicCodingKeys> KeyedContainer::allKeys() const {

@@ -127,9 +127,9 @@ public:
     Result<JSON, DecodingError> decodeAsJSON() const;
     // The value as compact JSON text, written anew: a slice of the document's one written text.
     Result<RawData, DecodingError> decodeAsRawData() const;
-    // Where the member of that key lies in decodeAsRawData()'s text, if this is an object that
-    // has it; leaving that range out leaves a valid object.
-    std::optional<TextRange> rawRangeOfMember(std::string_view key) const;
+    // Where the value of that member lies in decodeAsRawData()'s text, if this is an object
+    // that has it.
+    std::optional<TextRange> rawRangeOfMemberValue(std::string_view key) const;
 
     Decoder child(NodeRef value, std::string_view key) const {
         return Decoder(value, *state_, detail::PathNode{&node_, key, -1, false});

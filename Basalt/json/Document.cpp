@@ -594,30 +594,18 @@ RawData Document::rawData(std::uint32_t node) const {
     return RawData(written_, std::string_view(written_.get() + span.offset, span.length));
 }
 
-std::optional<TextRange> Document::memberRange(std::uint32_t node, std::string_view key) const {
+std::optional<TextRange> Document::memberValueRange(std::uint32_t node,
+                                                    std::string_view key) const {
     const Node& object = nodes_[node];
     if (object.kind != JSON::Kind::object) return std::nullopt;
     const Span& whole = writtenAt_[node];
-    if (whole.length < 2) return std::nullopt;
-    // Members are written in order, each as "key":value, commas between; shadowed ones not at all.
-    std::size_t previousEnd = whole.offset + 1;  // after '{', or after the previous value
-    bool first = true;
     for (std::uint32_t i = 0; i < object.count; ++i) {
         const Member& member = members_[object.first + i];
-        if (member.shadowed) continue;
+        // A shadowed member is not written; the later one of its key is.
+        if (member.shadowed || this->key(member) != key) continue;
         const Span& value = writtenAt_[member.node];
-        const std::size_t valueEnd = value.offset + value.length;
-        if (this->key(member) != key) {
-            previousEnd = valueEnd;
-            first = false;
-            continue;
-        }
         if (value.length == 0) return std::nullopt;
-        std::size_t from = previousEnd;
-        std::size_t to = valueEnd;
-        // The first member takes the comma after it instead, if another follows.
-        if (first && to < whole.offset + whole.length - 1) ++to;
-        return TextRange{from - whole.offset, to - from};
+        return TextRange{value.offset - whole.offset, value.length};
     }
     return std::nullopt;
 }

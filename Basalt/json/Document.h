@@ -75,9 +75,8 @@ public:
     // Compact JSON text of a node, written anew. The whole document is written once, as it is
     // parsed; every node's text is a slice of that one buffer, however deeply records nest.
     RawData rawData(std::uint32_t node) const;
-    // Where the member of that key lies in an object's written text, with the comma that
-    // separates it from its neighbour: the text without it is still an object.
-    std::optional<TextRange> memberRange(std::uint32_t node, std::string_view key) const;
+    // Where the value of that member lies in an object's written text.
+    std::optional<TextRange> memberValueRange(std::uint32_t node, std::string_view key) const;
 
 private:
     friend class NodeRef;

@@ -14,14 +14,16 @@ QByteArray RawData::toByteArray() const {
     return QByteArray(text_.data(), qsizetype(text_.size()));
 }
 
-QByteArray RawData::toByteArrayLeavingOut(TextRange range) const {
+QByteArray RawData::toByteArrayReplacing(TextRange range, std::string_view replacement) const {
     if (range.offset > text_.size() || range.length > text_.size() - range.offset)
         return toByteArray();
-    QByteArray bytes(qsizetype(text_.size() - range.length), Qt::Uninitialized);
+    const std::size_t rest = range.offset + range.length;
+    QByteArray bytes(qsizetype(text_.size() - range.length + replacement.size()),
+                     Qt::Uninitialized);
     char* out = bytes.data();
     std::memcpy(out, text_.data(), range.offset);
-    const std::size_t rest = range.offset + range.length;
-    std::memcpy(out + range.offset, text_.data() + rest, text_.size() - rest);
+    std::memcpy(out + range.offset, replacement.data(), replacement.size());
+    std::memcpy(out + range.offset + replacement.size(), text_.data() + rest, text_.size() - rest);
     return bytes;
 }
 

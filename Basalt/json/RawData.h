@@ -31,8 +31,8 @@ public:
 
     std::string toString() const { return std::string(text_); }
     QByteArray toByteArray() const;
-    // The text without `range`, in one copy. A range beyond the text leaves it whole.
-    QByteArray toByteArrayLeavingOut(TextRange range) const;
+    // The text with `range` replaced, in one copy. A range beyond the text leaves it whole.
+    QByteArray toByteArrayReplacing(TextRange range, std::string_view replacement) const;
 
     friend bool operator==(const RawData& a, const RawData& b) { return a.text_ == b.text_; }
     friend bool operator==(const RawData& a, std::string_view b) { return a.text_ == b; }

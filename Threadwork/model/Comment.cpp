@@ -56,12 +56,13 @@ void CommentValue::read(Decoder& decoder, CommentValue& v) {
     v.ups = c.decode<std::int64_t>("ups");
     if (decoder.failed()) return;
     v.rawData = rawDataOf(decoder, "comment", v.name);
-    if (v.rawData) v.repliesRange = decoder.rawRangeOfMember("replies");
+    if (v.rawData) v.repliesRange = decoder.rawRangeOfMemberValue("replies");
 }
 
 std::optional<QByteArray> CommentValue::rawDataWithoutReplies() const {
     if (!rawData) return std::nullopt;
-    return repliesRange ? rawData->toByteArrayLeavingOut(*repliesRange) : rawData->toByteArray();
+    return repliesRange ? rawData->toByteArrayReplacing(*repliesRange, R"("")")
+                        : rawData->toByteArray();
 }
 
 ValidationResult CommentValue::validate() const {

@@ -39,11 +39,12 @@ struct CommentValue {
     ThingId subreddit_id;
     std::string subreddit_name_prefixed;
     std::int64_t ups = 0;
-    // Where `replies` lies in rawData.
+    // Where the value of `replies` lies in rawData.
     std::optional<Basalt::TextRange> repliesRange;
 
-    // The comment's own JSON: rawData without the replies, which are comments of their own.
-    // Stored whole, a thread's text would be stored once more for every level it nests.
+    // The comment's own JSON: rawData with its replies left empty (as the service writes a
+    // comment without any), since they are comments of their own. Stored whole, a thread's text
+    // would be stored once more for every level it nests.
     std::optional<QByteArray> rawDataWithoutReplies() const;
 
     static CommentValue decode(Basalt::Decoder& decoder);

@@ -154,20 +154,20 @@ TEST(Decoder, ReadsJSONThroughTheViewsInTheirOrder) {
     EXPECT_EQ(raw.value(), R"({"a":[1,"2",{"b":null}],"c":false})");
 }
 
-// Leaving a member's range out of the written text leaves the object without that member.
-TEST(Decoder, RawTextLeavesOutOneMemberAndStaysAnObject) {
+// One member's value replaced in the written text: the rest stays as written.
+TEST(Decoder, RawTextWithOneMembersValueReplaced) {
     struct Case {
         const char* text;
         const char* key;
-        const char* without;  // nullptr: no such member
+        const char* replaced;  // nullptr: no such member
     };
     const Case cases[] = {
-        {R"({"a": 1, "r": {"x": [1, 2]}, "b": "c"})", "r", R"({"a":1,"b":"c"})"},
-        {R"({"r": "", "a": 1})", "r", R"({"a":1})"},
-        {R"({"a": 1, "r": [true]})", "r", R"({"a":1})"},
-        {R"({"r": {"r": 1}})", "r", "{}"},
-        {R"({"r": 1, "a": {"r": 2}, "r": 3, "b": 4})", "r", R"({"a":{"r":2},"b":4})"},
-        {R"({"q\"r": 1, "a": 2})", "q\"r", R"({"a":2})"},
+        {R"({"a": 1, "r": {"x": [1, 2]}, "b": "c"})", "r", R"({"a":1,"r":"","b":"c"})"},
+        {R"({"r": "", "a": 1})", "r", R"({"r":"","a":1})"},
+        {R"({"a": 1, "r": [true]})", "r", R"({"a":1,"r":""})"},
+        {R"({"r": {"r": 1}})", "r", R"({"r":""})"},
+        {R"({"r": 1, "a": {"r": 2}, "r": 3, "b": 4})", "r", R"({"a":{"r":2},"r":"","b":4})"},
+        {R"({"q\"r": 1, "a": 2})", "q\"r", R"({"q\"r":"","a":2})"},
         {R"({"a": {"r": 1}})", "r", nullptr},
         {R"({})", "r", nullptr},
         {R"([1, 2])", "r", nullptr},
@@ -178,22 +178,23 @@ TEST(Decoder, RawTextLeavesOutOneMemberAndStaysAnObject) {
         auto document = Document::parse(c.text).value();
         Decoder decoder(document.root(), state);
         const auto raw = decoder.decodeAsRawData().value();
-        const auto range = decoder.rawRangeOfMember(c.key);
-        if (!c.without) {
+        const auto range = decoder.rawRangeOfMemberValue(c.key);
+        if (!c.replaced) {
             EXPECT_FALSE(range);
             continue;
         }
         ASSERT_TRUE(range);
-        EXPECT_EQ(raw.toByteArrayLeavingOut(*range).toStdString(), c.without);
+        EXPECT_EQ(raw.toByteArrayReplacing(*range, R"("")").toStdString(), c.replaced);
     }
     // A nested object's range is relative to its own text.
     auto document = Document::parse(R"({"outer": {"a": 1, "r": 2}})").value();
     detail::DecodingState state;
     Decoder decoder(*document.root().find("outer"), state);
-    EXPECT_EQ(decoder.decodeAsRawData()->toByteArrayLeavingOut(*decoder.rawRangeOfMember("r")),
-              QByteArray(R"({"a":1})"));
+    EXPECT_EQ(decoder.decodeAsRawData()->toByteArrayReplacing(*decoder.rawRangeOfMemberValue("r"),
+                                                              "null"),
+              QByteArray(R"({"a":1,"r":null})"));
     // A range that is not the text's keeps the text whole.
-    EXPECT_EQ(RawData("abc").toByteArrayLeavingOut({2, 5}), QByteArray("abc"));
+    EXPECT_EQ(RawData("abc").toByteArrayReplacing({2, 5}, "x"), QByteArray("abc"));
 }
 
 // A number Decimal cannot hold is kept as its text: only a reader that needs it exactly fails,

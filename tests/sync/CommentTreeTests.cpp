@@ -133,8 +133,9 @@ TEST_F(CommentTree, ARecordedTreeBecomesRowsDepthFirst) {
                   .post(),
               p.objectID());
 
-    // Each comment keeps its own JSON; its replies are records of their own. Stored whole, each
-    // reply's text would be stored again at every level above it.
+    // Each comment keeps its own JSON, its replies left empty: they are records of their own.
+    // Stored whole, each reply's text would be stored again at every level above it. What is
+    // stored reads back as a comment.
     std::size_t stored = 0;
     for (const auto& id : view()->fetch(Queries::commentRowsOfPost(p.objectID()))) {
         auto comment = RedditCommentElement(view(), id).comment();
@@ -145,8 +146,10 @@ TEST_F(CommentTree, ARecordedTreeBecomesRowsDepthFirst) {
         stored += std::size_t(raw->size());
         auto json = Basalt::readJSON(raw->toStdString());
         ASSERT_TRUE(json.ok() && json->asObject());
-        EXPECT_FALSE(member(*json, "replies"));
-        EXPECT_EQ(*member(*json, "name")->asString(), record.idRawValue());
+        EXPECT_EQ(*member(*json, "replies")->asString(), "");
+        const auto read = Basalt::decode<Threadwork::CommentValue>(raw->toStdString());
+        ASSERT_TRUE(read.ok()) << read.error().description();
+        EXPECT_EQ(read->name.rawValue(), record.idRawValue());
     }
     EXPECT_LT(stored, TestSupport::fixture("comments-12.json").size());
 }

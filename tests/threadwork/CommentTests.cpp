@@ -61,14 +61,11 @@ TEST(Comment, RawDataOfAReplyIsASliceOfItsParents) {
     EXPECT_LE(inner.data() + inner.size(), outer.data() + outer.size());
     EXPECT_NE(outer.find(inner), std::string_view::npos);
 
-    // Its own JSON leaves the replies to their own records; a comment without replies has
-    // none to leave out either.
-    auto own = Basalt::readJSON(parent->value()->rawDataWithoutReplies()->toStdString()).value();
-    std::string withoutReplies = comment("");
-    withoutReplies.erase(withoutReplies.find(R"("replies": "",)"),
-                         std::string(R"("replies": "",)").size());
-    auto expected = Basalt::readJSON(withoutReplies).value();
-    EXPECT_EQ(own, expected);
+    // Its own JSON leaves the replies to their own records, as the service writes a comment
+    // without any; a comment without replies is as it came.
+    const auto expected = Basalt::readJSON(comment("")).value();
+    EXPECT_EQ(Basalt::readJSON(parent->value()->rawDataWithoutReplies()->toStdString()).value(),
+              expected);
     EXPECT_EQ(Basalt::readJSON(child->rawDataWithoutReplies()->toStdString()).value(), expected);
 }
 
