@@ -72,8 +72,8 @@ void Container::didSave(const Context* saver, const ChangeSet& changes) {
         std::weak_ptr<Context> weak = context;
         context->perform([weak, shared]() mutable {
             if (auto c = weak.lock()) c->merge(*shared);
-            // Freeing a change set that names thousands of rows takes a millisecond: not on
-            // the thread that has a frame to paint.
+            // Freeing a change set that names thousands of rows takes a millisecond: a merging
+            // context (the GUI thread's, say) hands its share to the pool.
             Basalt::Scheduler::global()->schedule([done = std::move(shared)] {});
         });
     }

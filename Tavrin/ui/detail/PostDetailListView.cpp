@@ -62,7 +62,8 @@ void PostDetailListView::layOutInBatches() {
 
 void PostDetailListView::updateGeometries() {
     QListView::updateGeometries();
-    const int commentRows = std::max(0, model_.rowCount() - firstCommentRow);
+    // The list never sizes a collapsed row.
+    const int commentRows = std::max(0, model_.rowCount() - firstCommentRow - hiddenCommentRows_);
     if (layoutMode() == QListView::Batched && commentRows > 0 &&
         delegate_.cache().measuredCount(viewport()->width()) >= std::size_t(commentRows)) {
         setLayoutMode(QListView::SinglePass);
@@ -96,9 +97,18 @@ void PostDetailListView::rowsInserted(const QModelIndex& parent, int start, int 
 }
 
 void PostDetailListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
-    // An expansion replaces its row: the replies land where it was.
-    const QRect removed = visualRect(model_.index(start));
-    if (removed.isValid()) removedRow_ = RemovedRow{start, removed.top()};
+    removedRow_.reset();
+    // An expansion replaces its "more" row: the replies land where it was. Only then is the
+    // row's place read, since reading it runs a layout the removal before may have asked for.
+    if (start == end && layoutMode() == QListView::SinglePass && isCommentRow(start) &&
+        model_.kind(start) == Kind::more && !isRowHidden(start)) {
+        const QRect removed = visualRect(model_.index(start));
+        if (removed.isValid()) {
+            removedRow_ = RemovedRow{start, removed.top()};
+            // Good for the insertion of the same change only.
+            QTimer::singleShot(0, this, [this] { removedRow_.reset(); });
+        }
+    }
     QListView::rowsAboutToBeRemoved(parent, start, end);
 }
 
@@ -144,18 +154,23 @@ void PostDetailListView::measureEstimatedRows() {
 
 void PostDetailListView::reset() {
     keptPlace_ = QPersistentModelIndex();
+    removedRow_.reset();
+    hiddenCommentRows_ = 0;
     layOutInBatches();
     QListView::reset();
 }
 
 void PostDetailListView::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
-    if (event->size().width() == event->oldSize().width()) return;
+    const bool newWidth = event->size().width() != event->oldSize().width();
     // QListView lays out again only when the height changes: at a new width every row is
     // measured again, in batches from the top, and the reader is brought back to their row.
-    if (!keptPlace_.isValid()) keepPlace();
-    layOutInBatches();
-    scheduleDelayedItemsLayout();
+    // The place is read before the base class asks for a layout, which reading would run.
+    if (newWidth) {
+        if (!keptPlace_.isValid()) keepPlace();
+        layOutInBatches();
+    }
+    QListView::resizeEvent(event);
+    if (newWidth) scheduleDelayedItemsLayout();
 }
 
 void PostDetailListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -224,7 +239,9 @@ void PostDetailListView::setCurrentCollapsed(bool collapsed) {
 
 void PostDetailListView::applyCollapsedRows() {
     const std::vector<bool> hidden = model_.hiddenByCollapse();
+    hiddenCommentRows_ = 0;
     for (int row = firstCommentRow; row < int(hidden.size()); ++row) {
+        hiddenCommentRows_ += hidden[std::size_t(row)] ? 1 : 0;
         if (isRowHidden(row) != hidden[std::size_t(row)])
             setRowHidden(row, hidden[std::size_t(row)]);
     }

@@ -88,6 +88,7 @@ private:
     std::vector<bool> hiddenByCollapse_;
     QPersistentModelIndex textEditor_;
     bool measureAfterPaint_ = false;
+    int hiddenCommentRows_ = 0;
     // Where the last removed row lay (viewport coordinates), until rows are inserted.
     struct RemovedRow {
         int row = 0;
