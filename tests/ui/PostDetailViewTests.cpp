@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTest>
+
 #include <QTextBrowser>
+#include "support/Screenshots.h"
 
 #include "DetailTesting.h"
 #include "Tavrin/presentation/NamedColors.h"
@@ -163,6 +165,7 @@ TEST_F(PostView, RepliesBelowTheViewAreMeasuredOnceTheExpansionIsShown) {
     }
     EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), topRow);
     EXPECT_EQ(list->visualRect(model.index(topRow)).top(), topY);
+    TestSupport::saveScreenshot(window, "detail-expanded-below-the-view");
 }
 
 // A narrower list measures every row again (taller rows), from the top; the reader stays where
@@ -184,6 +187,7 @@ TEST_F(PostView, ANewWidthKeepsTheListsPlaceInALongThread) {
         waitUntil([&] { return heights.measuredCount(list->viewport()->width()) >= 400; }, 10s));
     TestSupport::spin(300ms);
     EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), topRow);
+    TestSupport::saveScreenshot(window, "detail-long-thread-narrowed");
 }
 
 TEST(CommentLayouts, KeepEveryHeightButOnlyTheRecentlyUsedDocuments) {
