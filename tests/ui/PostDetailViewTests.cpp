@@ -5,13 +5,17 @@
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTest>
-
 #include <QTextBrowser>
+
+#include <map>
+#include <random>
+
 #include "support/Screenshots.h"
 
 #include "DetailTesting.h"
 #include "Tavrin/presentation/NamedColors.h"
 #include "Tavrin/ui/detail/CommentLayoutCache.h"
+#include "Tavrin/ui/detail/MeasuredHeights.h"
 #include "Tavrin/ui/detail/PostDetailHeaderView.h"
 #include "Tavrin/ui/detail/PostDetailListView.h"
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
@@ -168,6 +172,53 @@ TEST_F(PostView, RepliesBelowTheViewAreMeasuredOnceTheExpansionIsShown) {
     TestSupport::saveScreenshot(window, "detail-expanded-below-the-view");
 }
 
+// The list reads each row's height from its last measurement while the row's element stays on
+// it: an expansion above moves the measurements along with their rows, and a comment whose text
+// changes far below is laid out at its new height.
+TEST_F(PostView, RowsKeepTheirHeightsAcrossAnExpansionAndAChangedComment) {
+    const auto children = ids("k", 20);
+    QMainWindow window;
+    auto controller = showThread(window, topLevel(400, 5, children), QSize(600, 800));
+    auto& model = controller->model();
+    PostDetailListView* list = controller->listView();
+    const auto& heights = controller->delegate().cache();
+    auto width = [&] { return list->viewport()->width(); };
+    auto expectMeasuredHeights = [&] {
+        for (int row = 2; row < model.rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(list->visualRect(model.index(row)).height(),
+                      heights.height(model.snapshot(row)->objectId, width()));
+        }
+    };
+
+    std::vector<std::string> fetched;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        // Replies of different heights, so that a measurement left on the wrong row shows.
+        fetched.push_back(json.comment(children[i], 1, "t1_c4", {},
+                                       std::string(1 + 40 * (i % 4), 'w') + " reply"));
+    }
+    service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren(fetched)));
+    controller->expand(2 + 5);
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 400 - 1 + 20; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return heights.measuredCount(width()) >= 419; }, 10s));
+    TestSupport::spin(300ms);
+    expectMeasuredHeights();
+
+    const int row = 2 + 300;
+    const Graph::ObjectID element = model.snapshot(row)->objectId;
+    const int before = list->visualRect(model.index(row)).height();
+    std::string longer;
+    for (int i = 0; i < 30; ++i) longer += "A comment edited to run over many more lines. ";
+    RedditCommentElement changed(view(), element);
+    RedditComment(view(), *changed.comment()).setBody(longer);
+    changed.setDepth(1);  // the row follows its element
+    ASSERT_TRUE(waitUntil(
+        [&] { return list->visualRect(model.index(model.rowOf(element))).height() > before; },
+        10s));
+    TestSupport::spin(300ms);
+    expectMeasuredHeights();
+}
+
 // A narrower list measures every row again (taller rows), from the top; the reader stays where
 // they were.
 TEST_F(PostView, ANewWidthKeepsTheListsPlaceInALongThread) {
@@ -212,6 +263,42 @@ TEST(CommentLayouts, KeepEveryHeightButOnlyTheRecentlyUsedDocuments) {
     EXPECT_EQ(cache.measuredCount(300), 8u);
     EXPECT_EQ(cache.documentCount(), documents - 1);
     EXPECT_EQ(cache.measuredCount(), 9u);
+}
+
+// Heights set, replaced and let go in a random order, beside a plain map: letting an entry go
+// moves the later ones of its run back, and each must still be found.
+TEST(CommentLayouts, HeightsTableAgreesWithAMap) {
+    MeasuredHeights heights;
+    std::map<Graph::ObjectID, MeasuredHeights::Measured> expected;
+    std::mt19937 random(7);
+    for (int step = 0; step < 20000; ++step) {
+        const Graph::ObjectID element{int(random() % 2), std::int64_t(1 + random() % 3000)};
+        const int width = int(random() % 3) * 100;
+        switch (random() % 3) {
+            case 0:
+            case 1:
+                heights.set(element, {width, step});
+                expected[element] = {width, step};
+                break;
+            case 2:
+                ASSERT_EQ(heights.erase(element).has_value(), expected.erase(element) == 1);
+                break;
+        }
+    }
+    ASSERT_EQ(heights.size(), expected.size());
+    for (int entity = 0; entity < 2; ++entity) {
+        for (std::int64_t key = 1; key <= 3000; ++key) {
+            const Graph::ObjectID element{entity, key};
+            const auto found = heights.find(element);
+            const auto wanted = expected.find(element);
+            ASSERT_EQ(found.has_value(), wanted != expected.end()) << entity << "/" << key;
+            if (found) {
+                EXPECT_EQ(found->height, wanted->second.height);
+            }
+        }
+    }
+    heights.clear();
+    EXPECT_EQ(heights.find(expected.begin()->first), std::nullopt);
 }
 
 TEST_F(PostView, AFailedExpansionStopsTheSpinnerAndKeepsTheRow) {

@@ -205,6 +205,8 @@ private:
     // Empties what pointed at a deleted record; the objects whose relationships changed so.
     void detachDeleted(ObjectID object, ChangeSet& changes);
     void forgetDeletedTargets(const std::set<ObjectID>& deleted);
+    // Whether some to-one relationship can point at rows of the entity.
+    bool isToOneTarget(int entity) const;
     std::size_t attributeIndex(const ObjectID& object, std::string_view name) const;
     std::size_t relationshipIndex(const ObjectID& object, std::string_view name) const;
     const Relationship& relationshipNamed(const ObjectID& object, std::string_view name) const;

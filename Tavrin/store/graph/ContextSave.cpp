@@ -1,5 +1,7 @@
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+
 #include "Tavrin/store/graph/Container.h"
 #include "Tavrin/store/graph/Context.h"
 #include "Tavrin/store/graph/RowCoding.h"
@@ -194,7 +196,22 @@ void Context::detachDeleted(ObjectID object, ChangeSet& changes) {
     }
 }
 
+bool Context::isToOneTarget(int entity) const {
+    const std::string& name = schema_->entities[std::size_t(entity)].name;
+    for (const auto& source : schema_->entities) {
+        for (const auto& relationship : source.relationships) {
+            if (!relationship.toMany && relationship.destination == name) return true;
+        }
+    }
+    return false;
+}
+
 void Context::forgetDeletedTargets(const std::set<ObjectID>& deleted) {
+    // Every registered row is walked: not for a deletion no to-one relationship can point at
+    // (a long thread's placeholder, replaced by its replies).
+    if (std::none_of(deleted.begin(), deleted.end(),
+                     [this](ObjectID object) { return isToOneTarget(object.entity); }))
+        return;
     for (auto& [object, registered] : objects_) {
         for (auto& target : registered.values.toOnes) {
             if (target && deleted.count(*target)) target.reset();

@@ -206,13 +206,22 @@ std::vector<LiveQuery::Updated> LiveQuery::updatedInPlace(
     // that renumbers a long thread names every row, and a lookup per row adds up.
     std::vector<Updated> updated;
     auto properties = changes.changedProperties.begin();
+    // Such a save names the same property for each row: it is looked up once.
+    const std::set<std::string>* lastChecked = nullptr;
+    bool lastReported = true;
     for (const auto& object : changes.updated) {
         while (properties != changes.changedProperties.end() && properties->first < object)
             ++properties;
         if (object.entity != entity_) continue;
         const bool named =
             properties != changes.changedProperties.end() && properties->first == object;
-        if (named && !reportsAnyOf(properties->second)) continue;
+        if (named) {
+            if (!lastChecked || *lastChecked != properties->second) {
+                lastChecked = &properties->second;
+                lastReported = reportsAnyOf(*lastChecked);
+            }
+            if (!lastReported) continue;
+        }
         const int at = newIndex.find(object);
         if (at < 0 || (stayingAt && !(*stayingAt)[std::size_t(at)])) continue;
         updated.push_back({object, at, named ? &properties->second : &unknownProperties});

@@ -52,9 +52,24 @@ void PropertyObservers::notify(const std::map<ObjectID, std::set<std::string>>& 
     {
         std::lock_guard lock(mutex_);
         if (byObject_.empty()) return;
+        // A save that renumbers a long thread names ten thousand rows, few of them observed:
+        // the rows of an entity nobody observes are passed over without a lookup.
+        std::vector<char> anyObserved;
+        std::vector<char> everyObserved;
+        for (const auto& [object, _] : byObject_) {
+            const auto entity = std::size_t(std::max(0, object.entity));
+            if (entity >= anyObserved.size()) {
+                anyObserved.resize(entity + 1);
+                everyObserved.resize(entity + 1);
+            }
+            anyObserved[entity] = 1;
+            if (object.key == 0) everyObserved[entity] = 1;
+        }
         for (const auto& [object, properties] : changedProperties) {
+            const auto entity = std::size_t(object.entity);
+            if (object.entity < 0 || entity >= anyObserved.size() || !anyObserved[entity]) continue;
+            const bool entityObserved = everyObserved[entity];
             const bool ownObserved = byObject_.count(object) > 0;
-            const bool entityObserved = byObject_.count(everyObjectOf(object.entity)) > 0;
             if (!ownObserved && !entityObserved) continue;
             for (const auto& property : properties) {
                 collect(object, property, callbacks);

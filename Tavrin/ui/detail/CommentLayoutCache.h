@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "Tavrin/store/graph/Value.h"
+#include "Tavrin/ui/detail/MeasuredHeights.h"
 
 namespace Tavrin {
 
@@ -34,25 +34,24 @@ public:
     void forget(Graph::ObjectID element);
     void clear();
 
-    std::size_t documentCount() const { return withDocuments_.size(); }
+    std::size_t documentCount() const { return documents_.size(); }
     // Rows whose height is known, at whatever width.
-    std::size_t measuredCount() const { return entries_.size(); }
+    std::size_t measuredCount() const { return heights_.size(); }
     // Rows whose height is known at this width.
     std::size_t measuredCount(int width) const;
 
 private:
-    struct Entry {
+    struct Documents {
         int width = 0;
-        int height = 0;
         std::shared_ptr<const CommentLayout> layout;
         std::uint64_t lastUse = 0;
     };
     void dropLeastRecentlyUsed();
 
-    std::unordered_map<Graph::ObjectID, Entry, Graph::ObjectIDHash> entries_;
-    std::unordered_map<int, std::size_t> atWidth_;  // entries by width
+    MeasuredHeights heights_;
+    std::unordered_map<int, std::size_t> atWidth_;  // heights by width
     std::size_t documentsKept_;
-    std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> withDocuments_;
+    std::unordered_map<Graph::ObjectID, Documents, Graph::ObjectIDHash> documents_;
     std::uint64_t clock_ = 0;
 };
 

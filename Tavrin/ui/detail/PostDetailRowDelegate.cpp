@@ -35,7 +35,70 @@ PostDetailRowDelegate::PostDetailRowDelegate(PostDetailListModel& model,
     : QStyledItemDelegate(parent),
       model_(model),
       documents_(std::move(documents)),
-      colors_(std::move(colors)) {}
+      colors_(std::move(colors)) {
+    followRows();
+}
+
+void PostDetailRowDelegate::followRows() {
+    // Connected before any view's: the entries have moved with their rows by the time a view
+    // lays the rows out.
+    constexpr int offset = PostDetailListModel::commentRowOffset;
+    connect(&model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                const auto at = std::size_t(std::max(0, first - offset));
+                if (at > rowHeights_.size()) return;
+                rowHeights_.insert(rowHeights_.begin() + std::ptrdiff_t(at),
+                                   std::size_t(last - first + 1), RowHeight{});
+            });
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                const auto from =
+                    std::min(std::size_t(std::max(0, first - offset)), rowHeights_.size());
+                const auto to =
+                    std::min(std::size_t(std::max(0, last - offset + 1)), rowHeights_.size());
+                rowHeights_.erase(rowHeights_.begin() + std::ptrdiff_t(from),
+                                  rowHeights_.begin() + std::ptrdiff_t(to));
+            });
+    auto forgetRows = [this] { rowHeights_.clear(); };
+    connect(&model_, &QAbstractItemModel::rowsMoved, this, forgetRows);
+    connect(&model_, &QAbstractItemModel::layoutChanged, this, forgetRows);
+    connect(&model_, &QAbstractItemModel::modelReset, this, forgetRows);
+}
+
+std::optional<int> PostDetailRowDelegate::knownRowHeight(int row, int width) const {
+    const auto at = std::size_t(row - PostDetailListModel::commentRowOffset);
+    const auto& elements = model_.comments().objectIds();
+    if (row < PostDetailListModel::commentRowOffset || at >= rowHeights_.size() ||
+        at >= elements.size())
+        return std::nullopt;
+    const RowHeight& known = rowHeights_[at];
+    if (known.width != width || known.element != elements[at]) return std::nullopt;
+    return known.height;
+}
+
+void PostDetailRowDelegate::noteRowHeight(int row, Graph::ObjectID element, int width,
+                                          int height) const {
+    if (row < PostDetailListModel::commentRowOffset || row >= model_.rowCount()) return;
+    const auto at = std::size_t(row - PostDetailListModel::commentRowOffset);
+    if (at >= rowHeights_.size()) rowHeights_.resize(std::size_t(model_.comments().rowCount()));
+    rowHeights_[at] = {element, width, height};
+}
+
+void PostDetailRowDelegate::forgetRowHeight(int row) const {
+    const auto at = std::size_t(row - PostDetailListModel::commentRowOffset);
+    if (row >= PostDetailListModel::commentRowOffset && at < rowHeights_.size())
+        rowHeights_[at] = RowHeight{};
+}
+
+void PostDetailRowDelegate::forget(int row) {
+    if (row < PostDetailListModel::commentRowOffset || row >= model_.rowCount()) return;
+    // By identifier, not snapshot: a removed row's object may be gone from the store.
+    const Graph::ObjectID element =
+        model_.comments().objectId(row - PostDetailListModel::commentRowOffset);
+    cache_.forget(element);
+    estimated_.erase(element);
+    forgetRowHeight(row);
+}
 
 PostDetailRowDelegate::Geometry PostDetailRowDelegate::geometryOf(const CommentRowSnapshot& row,
                                                                   int width) {
@@ -80,7 +143,9 @@ std::shared_ptr<const CommentLayout> PostDetailRowDelegate::layoutFor(
     layout->heading = documents_.make(headingOf(row, index), palette, geometry.contentWidth);
     if (!row.isMore) layout->body = documents_.make(row.body, palette, geometry.contentWidth);
     layout->bodyRendered = row.bodyRendered;
-    cache_.store(row.objectId, width, heightOf(*layout, row.isMore), layout);
+    const int height = heightOf(*layout, row.isMore);
+    cache_.store(row.objectId, width, height, layout);
+    noteRowHeight(index.row(), row.objectId, width, height);
     return layout;
 }
 
@@ -119,6 +184,7 @@ bool PostDetailRowDelegate::remeasure(int row, int width, const QPalette& palett
     if (!shown) return false;
     const auto before = cache_.height(shown->objectId, width);
     cache_.forget(shown->objectId);
+    forgetRowHeight(row);
     if (!before) return true;
     auto layout = layoutFor(*shown, model_.index(row), width, palette);
     return heightOf(*layout, shown->isMore) != *before;
@@ -127,6 +193,7 @@ bool PostDetailRowDelegate::remeasure(int row, int width, const QPalette& palett
 QSize PostDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const {
     const int width = option.rect.width() > 0 ? option.rect.width() : 400;
+    if (auto known = knownRowHeight(index.row(), width)) return {width, *known};
     // The list asks every row at each layout: straight from the model, not through a variant.
     switch (model_.kind(index.row())) {
         case Kind::header:
@@ -139,7 +206,10 @@ QSize PostDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     }
     const CommentRowSnapshot* row = model_.snapshot(index.row());
     if (!row) return {width, 0};
-    if (auto height = cache_.height(row->objectId, width)) return {width, *height};
+    if (auto height = cache_.height(row->objectId, width)) {
+        noteRowHeight(index.row(), row->objectId, width, *height);
+        return {width, *height};
+    }
     if (estimated_.count(row->objectId)) return {width, estimatedHeight(*row, width)};
     auto layout = layoutFor(*row, index, width, option.palette);
     return {width, heightOf(*layout, row->isMore)};

@@ -49,15 +49,14 @@ public:
     // Where a comment's body lies within its row.
     QRect bodyRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
-    void forget(Graph::ObjectID element) {
-        cache_.forget(element);
-        estimated_.erase(element);
-    }
+    // Lets a comment row's layouts and height go.
+    void forget(int row);
     // Lays a changed row out again at the width; whether its height changed.
     bool remeasure(int row, int width, const QPalette& palette);
     void forgetAll() {
         cache_.clear();
         estimated_.clear();
+        rowHeights_.clear();
     }
 
     // Rows inserted out of view are sized by an estimate until measured: an expansion lays out
@@ -81,6 +80,10 @@ private:
     int estimatedHeight(const CommentRowSnapshot& row, int width) const;
     StyledText headingOf(const CommentRowSnapshot& row, const QModelIndex& index) const;
     void paintSpinner(QPainter* painter, QRectF rect, QColor color) const;
+    void followRows();
+    std::optional<int> knownRowHeight(int row, int width) const;
+    void noteRowHeight(int row, Graph::ObjectID element, int width, int height) const;
+    void forgetRowHeight(int row) const;
 
     PostDetailListModel& model_;
     StyledTextDocument documents_;
@@ -89,6 +92,16 @@ private:
     int spinnerStep_ = 0;
     mutable CommentLayoutCache cache_;
     std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> estimated_;
+    // The height each comment row was last measured at, by row and kept in step with the
+    // model's insertions and removals: the list asks every row at each layout, and a long
+    // thread's snapshots and cache entries are ten thousand cache misses away, this array one
+    // pass. An entry counts only while it names the row's element.
+    struct RowHeight {
+        Graph::ObjectID element;
+        int width = 0;
+        int height = 0;
+    };
+    mutable std::vector<RowHeight> rowHeights_;
 };
 
 }  // namespace Tavrin

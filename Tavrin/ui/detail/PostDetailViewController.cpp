@@ -109,10 +109,7 @@ void PostDetailViewController::followModelChanges() {
         });
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) {
-                // By identifier: a removed row's object may be gone from the store.
-                for (int row = first; row <= last; ++row)
-                    delegate_->forget(
-                        model_->comments().objectId(row - PostDetailListModel::commentRowOffset));
+                for (int row = first; row <= last; ++row) delegate_->forget(row);
             });
     auto afterRowsChanged = [this] {
         if (model_->hasCollapsedRows()) listView_->applyCollapsedRows();
