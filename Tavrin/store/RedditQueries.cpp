@@ -30,7 +30,8 @@ FetchRequest rowsAfterPlaceholder(const std::string& postFullname, std::int64_t 
                 where("index", Comparison::Op::greater, placeholderIndex),
             {},
             std::nullopt,
-            0,
+            // Each row is renumbered: read in batches, not one query a row.
+            500,
             {}};
 }
 
