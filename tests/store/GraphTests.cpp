@@ -436,6 +436,38 @@ TEST_F(Graph, ObserversHearOfChangesMergedFromAnotherContext) {
     }
 }
 
+// A save naming many more rows than are observed (a renumbered thread) reaches just the
+// observers of what changed, in the order of the objects, once each.
+TEST_F(Graph, AManyRowSaveReachesOnlyTheObservedRowsInOrder) {
+    auto container = open();
+    auto view = container->viewContext();
+    std::vector<ObjectID> notes;
+    for (int i = 0; i < 100; ++i) notes.push_back(view->insert("Note"));
+    ASSERT_TRUE(view->save().ok());
+    std::vector<std::string> heard;
+    std::vector<Basalt::Cancellable> observations;
+    auto listen = [&](int note, const std::string& attribute) {
+        observations.push_back(view->observe(notes[std::size_t(note)], attribute)
+                                   .subscribe([&, note, attribute](const Value&) {
+                                       heard.push_back(std::to_string(note) + "." + attribute);
+                                   }));
+    };
+    listen(70, "title");
+    listen(5, "title");
+    listen(40, "count");  // a property the save leaves alone
+    listen(99, "title");
+    heard.clear();
+
+    auto background = container->newBackgroundContext().value();
+    background->performAndWait([&] {
+        for (const auto& note : notes) background->setValue(note, "title", std::string("new"));
+        ASSERT_TRUE(background->save().ok());
+    });
+    ASSERT_TRUE(waitUntil([&] { return heard.size() >= 3; }));
+    TestSupport::spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(heard, (std::vector<std::string>{"5.title", "70.title", "99.title"}));
+}
+
 // A misspelt name is a programming error that must not read or write the wrong column: the
 // process stops, naming it, in every build.
 TEST_F(Graph, AnUnknownNameStopsWithTheName) {

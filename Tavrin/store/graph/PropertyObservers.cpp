@@ -47,30 +47,36 @@ void PropertyObservers::notify(ObjectID object, std::string_view property) {
     for (const auto& callback : callbacks) (*callback)();
 }
 
+std::vector<PropertyObservers::Changed> PropertyObservers::observedAmong(
+    const std::map<ObjectID, std::set<std::string>>& changedProperties) const {
+    std::vector<Changed> observed;
+    const bool wholeEntityObserved = std::any_of(
+        byObject_.begin(), byObject_.end(), [](const auto& entry) { return entry.first.key == 0; });
+    // A save that renumbers a long thread names ten thousand rows, few of them observed: the
+    // observed ones are looked up instead, in the same order.
+    if (!wholeEntityObserved && byObject_.size() * 8 < changedProperties.size()) {
+        for (const auto& [object, _] : byObject_) {
+            auto found = changedProperties.find(object);
+            if (found != changedProperties.end()) observed.push_back(found);
+        }
+        std::sort(observed.begin(), observed.end(),
+                  [](Changed a, Changed b) { return a->first < b->first; });
+        return observed;
+    }
+    for (auto it = changedProperties.begin(); it != changedProperties.end(); ++it) {
+        if (byObject_.count(it->first) || byObject_.count(everyObjectOf(it->first.entity)))
+            observed.push_back(it);
+    }
+    return observed;
+}
+
 void PropertyObservers::notify(const std::map<ObjectID, std::set<std::string>>& changedProperties) {
     std::vector<std::shared_ptr<Callback>> callbacks;
     {
         std::lock_guard lock(mutex_);
         if (byObject_.empty()) return;
-        // A save that renumbers a long thread names ten thousand rows, few of them observed:
-        // the rows of an entity nobody observes are passed over without a lookup.
-        std::vector<char> anyObserved;
-        std::vector<char> everyObserved;
-        for (const auto& [object, _] : byObject_) {
-            const auto entity = std::size_t(std::max(0, object.entity));
-            if (entity >= anyObserved.size()) {
-                anyObserved.resize(entity + 1);
-                everyObserved.resize(entity + 1);
-            }
-            anyObserved[entity] = 1;
-            if (object.key == 0) everyObserved[entity] = 1;
-        }
-        for (const auto& [object, properties] : changedProperties) {
-            const auto entity = std::size_t(object.entity);
-            if (object.entity < 0 || entity >= anyObserved.size() || !anyObserved[entity]) continue;
-            const bool entityObserved = everyObserved[entity];
-            const bool ownObserved = byObject_.count(object) > 0;
-            if (!ownObserved && !entityObserved) continue;
+        for (const Changed& changed : observedAmong(changedProperties)) {
+            const auto& [object, properties] = *changed;
             for (const auto& property : properties) {
                 collect(object, property, callbacks);
                 collect(everyObjectOf(object.entity), property, callbacks);

@@ -48,6 +48,11 @@ private:
     };
     void collect(ObjectID object, std::string_view property,
                  std::vector<std::shared_ptr<Callback>>& into) const;
+    using Changed = std::map<ObjectID, std::set<std::string>>::const_iterator;
+    // The changed objects with observers of their own or of their entity, in order. Under the
+    // lock.
+    std::vector<Changed> observedAmong(
+        const std::map<ObjectID, std::set<std::string>>& changedProperties) const;
 
     mutable std::mutex mutex_;
     std::uint64_t nextToken_ = 0;
