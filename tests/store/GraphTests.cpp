@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <optional>
 
 #include "Tavrin/store/graph/Container.h"
 #include "support/EventLoop.h"
@@ -437,10 +438,13 @@ TEST_F(Graph, ObserversHearOfChangesMergedFromAnotherContext) {
 }
 
 // A save naming many more rows than are observed (a renumbered thread) reaches just the
-// observers of what changed, in the order of the objects, once each.
+// observers of what changed, in the order of the objects, once each; an observer of every
+// object of the entity (a folder's members) still hears of any of them.
 TEST_F(Graph, AManyRowSaveReachesOnlyTheObservedRowsInOrder) {
     auto container = open();
     auto view = container->viewContext();
+    const ObjectID folder = view->insert("Folder");
+    view->setValue(folder, "name", std::string("folder"));
     std::vector<ObjectID> notes;
     for (int i = 0; i < 100; ++i) notes.push_back(view->insert("Note"));
     ASSERT_TRUE(view->save().ok());
@@ -454,18 +458,37 @@ TEST_F(Graph, AManyRowSaveReachesOnlyTheObservedRowsInOrder) {
     };
     listen(70, "title");
     listen(5, "title");
-    listen(40, "count");  // a property the save leaves alone
+    listen(40, "count");  // a property the saves leave alone
     listen(99, "title");
+    std::vector<std::vector<ObjectID>> members;
+    observations.push_back(
+        view->observeMembers(folder, "notes").subscribe([&](const std::vector<ObjectID>& now) {
+            members.push_back(now);
+        }));
     heard.clear();
 
     auto background = container->newBackgroundContext().value();
-    background->performAndWait([&] {
-        for (const auto& note : notes) background->setValue(note, "title", std::string("new"));
-        ASSERT_TRUE(background->save().ok());
-    });
-    ASSERT_TRUE(waitUntil([&] { return heard.size() >= 3; }));
-    TestSupport::spin(std::chrono::milliseconds(50));
+    int saves = 0;
+    auto save = [&](std::optional<int> moved) {
+        ++saves;
+        background->performAndWait([&] {
+            for (const auto& note : notes)
+                background->setValue(note, "title", "title " + std::to_string(saves));
+            if (moved) background->setToOne(notes[std::size_t(*moved)], "folder", folder);
+            ASSERT_TRUE(background->save().ok());
+        });
+        ASSERT_TRUE(waitUntil([&] { return heard.size() >= 3; }));
+        TestSupport::spin(std::chrono::milliseconds(50));
+    };
+    save(std::nullopt);
     EXPECT_EQ(heard, (std::vector<std::string>{"5.title", "70.title", "99.title"}));
+    EXPECT_EQ(members.size(), 1u);
+
+    heard.clear();
+    save(50);
+    EXPECT_EQ(heard, (std::vector<std::string>{"5.title", "70.title", "99.title"}));
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members.back(), std::vector<ObjectID>{notes[50]});
 }
 
 // A misspelt name is a programming error that must not read or write the wrong column: the

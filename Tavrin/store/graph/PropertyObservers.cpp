@@ -1,6 +1,7 @@
 #include "Tavrin/store/graph/PropertyObservers.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Tavrin::Graph {
 
@@ -50,23 +51,34 @@ void PropertyObservers::notify(ObjectID object, std::string_view property) {
 std::vector<PropertyObservers::Changed> PropertyObservers::observedAmong(
     const std::map<ObjectID, std::set<std::string>>& changedProperties) const {
     std::vector<Changed> observed;
-    const bool wholeEntityObserved = std::any_of(
-        byObject_.begin(), byObject_.end(), [](const auto& entry) { return entry.first.key == 0; });
-    // A save that renumbers a long thread names ten thousand rows, few of them observed: the
-    // observed ones are looked up instead, in the same order.
-    if (!wholeEntityObserved && byObject_.size() * 8 < changedProperties.size()) {
-        for (const auto& [object, _] : byObject_) {
-            auto found = changedProperties.find(object);
-            if (found != changedProperties.end()) observed.push_back(found);
+    std::vector<int> wholeEntities;
+    for (const auto& [object, _] : byObject_) {
+        if (object.key == 0) wholeEntities.push_back(object.entity);
+    }
+    const std::size_t ownObserved = byObject_.size() - wholeEntities.size();
+    if (ownObserved * 8 >= changedProperties.size()) {
+        for (auto it = changedProperties.begin(); it != changedProperties.end(); ++it) {
+            if (byObject_.count(it->first) || byObject_.count(everyObjectOf(it->first.entity)))
+                observed.push_back(it);
         }
-        std::sort(observed.begin(), observed.end(),
-                  [](Changed a, Changed b) { return a->first < b->first; });
         return observed;
     }
-    for (auto it = changedProperties.begin(); it != changedProperties.end(); ++it) {
-        if (byObject_.count(it->first) || byObject_.count(everyObjectOf(it->first.entity)))
+    // A save that renumbers a long thread names ten thousand rows, few of them observed: the
+    // observed ones are looked up, and only the entities observed as a whole are walked.
+    for (const auto& [object, _] : byObject_) {
+        if (object.key == 0) continue;
+        auto found = changedProperties.find(object);
+        if (found != changedProperties.end()) observed.push_back(found);
+    }
+    for (const int entity : wholeEntities) {
+        const ObjectID first{entity, std::numeric_limits<std::int64_t>::min()};
+        for (auto it = changedProperties.lower_bound(first);
+             it != changedProperties.end() && it->first.entity == entity; ++it)
             observed.push_back(it);
     }
+    auto byObject = [](Changed a, Changed b) { return a->first < b->first; };
+    std::sort(observed.begin(), observed.end(), byObject);
+    observed.erase(std::unique(observed.begin(), observed.end()), observed.end());
     return observed;
 }
 
