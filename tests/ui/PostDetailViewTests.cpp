@@ -68,6 +68,17 @@ protected:
         TestSupport::spin(300ms);
         return controller;
     }
+    // Every comment row laid out at the height measured for it at the list's width.
+    static void expectRowsAtMeasuredHeights(PostDetailViewController& controller) {
+        auto& model = controller.model();
+        PostDetailListView* list = controller.listView();
+        const int width = list->viewport()->width();
+        for (int row = 2; row < model.rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(list->visualRect(model.index(row)).height(),
+                      controller.delegate().cache().height(model.snapshot(row)->objectId, width));
+        }
+    }
 };
 
 TEST_F(PostView, CommentsLoadAndAPlaceholderExpandsWhileTheModelIsChecked) {
@@ -162,11 +173,7 @@ TEST_F(PostView, RepliesBelowTheViewAreMeasuredOnceTheExpansionIsShown) {
     ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 40 - 1 + 20; }, 10s));
     ASSERT_TRUE(waitUntil([&] { return heights.measuredCount(width()) >= 59; }, 10s));
     TestSupport::spin(300ms);
-    for (int row = 2; row < model.rowCount(); ++row) {
-        SCOPED_TRACE(row);
-        EXPECT_EQ(list->visualRect(model.index(row)).height(),
-                  heights.height(model.snapshot(row)->objectId, width()));
-    }
+    expectRowsAtMeasuredHeights(*controller);
     EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), topRow);
     EXPECT_EQ(list->visualRect(model.index(topRow)).top(), topY);
     TestSupport::saveScreenshot(window, "detail-expanded-below-the-view");
@@ -183,13 +190,6 @@ TEST_F(PostView, RowsKeepTheirHeightsAcrossAnExpansionAndAChangedComment) {
     PostDetailListView* list = controller->listView();
     const auto& heights = controller->delegate().cache();
     auto width = [&] { return list->viewport()->width(); };
-    auto expectMeasuredHeights = [&] {
-        for (int row = 2; row < model.rowCount(); ++row) {
-            SCOPED_TRACE(row);
-            EXPECT_EQ(list->visualRect(model.index(row)).height(),
-                      heights.height(model.snapshot(row)->objectId, width()));
-        }
-    };
 
     std::vector<std::string> fetched;
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -202,7 +202,7 @@ TEST_F(PostView, RowsKeepTheirHeightsAcrossAnExpansionAndAChangedComment) {
     ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 400 - 1 + 20; }, 10s));
     ASSERT_TRUE(waitUntil([&] { return heights.measuredCount(width()) >= 419; }, 10s));
     TestSupport::spin(300ms);
-    expectMeasuredHeights();
+    expectRowsAtMeasuredHeights(*controller);
 
     const int row = 2 + 300;
     const Graph::ObjectID element = model.snapshot(row)->objectId;
@@ -216,7 +216,7 @@ TEST_F(PostView, RowsKeepTheirHeightsAcrossAnExpansionAndAChangedComment) {
         [&] { return list->visualRect(model.index(model.rowOf(element))).height() > before; },
         10s));
     TestSupport::spin(300ms);
-    expectMeasuredHeights();
+    expectRowsAtMeasuredHeights(*controller);
 }
 
 // A narrower list measures every row again (taller rows), from the top; the reader stays where
