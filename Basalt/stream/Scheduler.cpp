@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <cassert>
+#include <memory>
+#include <semaphore>
 
 namespace Basalt {
 namespace {
@@ -121,16 +122,23 @@ bool SerialQueue::isCurrent() const {
 }
 
 void SerialQueue::scheduleAndWait(const Work& work) {
-    if (isCurrent()) {
+    Basalt::scheduleAndWait(*this, work);
+}
+
+void scheduleAndWait(Scheduler& scheduler, const Scheduler::Work& work) {
+    if (scheduler.isCurrent()) {
         work();
         return;
     }
-    QSemaphore done;
-    schedule([&] {
+    // Shared, since the worker still touches it while signalling, after the waiter may have
+    // gone on; and a standard semaphore, whose hand-over the thread checker sees (Qt's it
+    // does not: Qt is not built for it).
+    auto done = std::make_shared<std::binary_semaphore>(0);
+    scheduler.schedule([&work, done] {
         work();
-        done.release();
+        done->release();
     });
-    done.acquire();
+    done->acquire();
 }
 
 }  // namespace Basalt

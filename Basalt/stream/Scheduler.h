@@ -31,6 +31,9 @@ public:
     static SchedulerPtr immediate();
 };
 
+// Runs work on the scheduler and waits until it has run; inline when already on it.
+void scheduleAndWait(Scheduler& scheduler, const Scheduler::Work& work);
+
 // A thread of its own with an event loop; work runs in the order scheduled.
 class SerialQueue final : public Scheduler {
 public:

@@ -2,7 +2,6 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include <QSemaphore>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,21 +26,7 @@ void Context::perform(std::function<void()> work) {
 }
 
 void Context::performAndWait(const std::function<void()>& work) {
-    if (scheduler_->isCurrent()) {
-        work();
-        return;
-    }
-    if (auto* queue = dynamic_cast<Basalt::SerialQueue*>(scheduler_.get())) {
-        queue->scheduleAndWait(work);
-        return;
-    }
-    // The main thread cannot be waited on from itself; from another thread it can.
-    QSemaphore done;
-    scheduler_->schedule([&] {
-        work();
-        done.release();
-    });
-    done.acquire();
+    Basalt::scheduleAndWait(*scheduler_, work);
 }
 
 namespace {
