@@ -31,10 +31,7 @@ int ObjectPositions::find(ObjectID object) const {
 }
 
 std::size_t ObjectPositions::slotOf(ObjectID object) const {
-    // Keys of one entity are consecutive: a multiplicative mix spreads them over the table.
-    const std::uint64_t mixed =
-        (std::uint64_t(object.key) * 64 + std::uint64_t(object.entity)) * 0x9E3779B97F4A7C15ull;
-    return std::size_t(mixed >> 32) & mask_;
+    return std::size_t(spreadHash(object) >> 32) & mask_;
 }
 
 }  // namespace Tavrin::Graph

@@ -36,4 +36,10 @@ struct ObjectIDHash {
     }
 };
 
+// For open-addressing tables: keys of one entity are consecutive, and a multiplicative mix
+// spreads them over the table. Take the high bits.
+inline std::uint64_t spreadHash(ObjectID id) {
+    return (std::uint64_t(id.key) * 64 + std::uint64_t(id.entity)) * 0x9E3779B97F4A7C15ull;
+}
+
 }  // namespace Tavrin::Graph

@@ -12,10 +12,7 @@ bool isEmpty(Graph::ObjectID element) {
 }  // namespace
 
 std::size_t MeasuredHeights::home(Graph::ObjectID element) const {
-    // Keys of one entity are consecutive: a multiplicative mix spreads them over the table.
-    const std::uint64_t mixed =
-        (std::uint64_t(element.key) * 64 + std::uint64_t(element.entity)) * 0x9E3779B97F4A7C15ull;
-    return std::size_t(mixed >> 32) & mask_;
+    return std::size_t(Graph::spreadHash(element) >> 32) & mask_;
 }
 
 std::size_t MeasuredHeights::slotOf(Graph::ObjectID element) const {
