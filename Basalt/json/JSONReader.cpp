@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Basalt/json/Coding.h"
 #include "Basalt/json/detail/Unescape.h"
 #include "Basalt/json/detail/Walk.h"
 
@@ -16,6 +17,8 @@ class TreeBuilder {
 public:
     WalkState state;
     JSON root;
+    // A number beyond Decimal's range was read (as null, for now).
+    bool sawBeyondDecimal = false;
 
     bool walkRoot(od::value value, int depth) {
         root = build(value, depth);
@@ -33,7 +36,7 @@ private:
             case od::json_type::array:
                 return buildArray(value, depth);
             case od::json_type::number: {
-                auto number = state.number(value);
+                auto number = state.number(value, sawBeyondDecimal);
                 return number ? JSON(*number) : JSON();
             }
             case od::json_type::string: {
@@ -141,6 +144,15 @@ private:
 Result<JSON, DecodingError> readJSON(std::string_view bytes) {
     TreeBuilder builder;
     if (auto error = walkDocument(bytes, builder)) return fail(std::move(*error));
+    // Such a number fails the document only where it is read, not in a member that a later
+    // duplicate key replaces. The flat document's reading of JSON tells which, with the same
+    // error; it is needed only on this rare path.
+    if (builder.sawBeyondDecimal) {
+        auto document = Document::parse(bytes);
+        if (!document) return fail(std::move(document).error());
+        auto checked = decode<JSON>(document.value().root());
+        if (!checked) return fail(std::move(checked).error());
+    }
     if (!builder.state.wrapped) return std::move(builder.root);
     // "1,2" arrives here as two elements of the wrapper.
     const auto& wrapper = *builder.root.asArray();

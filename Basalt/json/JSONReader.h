@@ -19,8 +19,9 @@ inline constexpr std::size_t readerStackBudget = 2 * 1024 * 1024;
 
 // Parses one JSON document. Invalid UTF-8, bad escapes, malformed numbers, nesting past
 // maxJSONDepth, numbers beyond Decimal's range and trailing content are data-corrupted errors
-// carrying the coding path where they were found. A lone surrogate escape reads as U+FFFD: the
-// text around it is worth more than a refusal.
+// carrying the coding path where they were found. Of duplicate keys the later member wins, and
+// what the earlier one held is never read: a number beyond range there is no error. A lone
+// surrogate escape reads as U+FFFD: the text around it is worth more than a refusal.
 Result<JSON, DecodingError> readJSON(std::string_view bytes);
 
 }  // namespace Basalt

@@ -295,6 +295,74 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"SingleQuotes", R"({'a': 1})", ""}),
     [](const auto& info) { return info.param.name; });
 
+// Duplicate keys meet numbers beyond Decimal's range: a member a later duplicate replaces is
+// never read, so its number fails neither reader; one that stays fails both, at the same place.
+struct DuplicateCase {
+    const char* name;
+    std::string text;
+    std::optional<std::string> value;  // JSON of the value both read; none: both refuse
+    std::string path = {};             // where both refuse
+    friend void PrintTo(const DuplicateCase& c, std::ostream* out) { *out << c.name; }
+};
+
+std::string largeObjectWithDuplicate(const std::string& first, const std::string& later) {
+    std::string text = "{\"k\": " + first;
+    for (int i = 0; i < 20; ++i) text += ", \"m" + std::to_string(i) + "\": " + std::to_string(i);
+    return text + ", \"k\": " + later + "}";
+}
+
+class ReadersAgreeOnDuplicates : public ::testing::TestWithParam<DuplicateCase> {};
+
+TEST_P(ReadersAgreeOnDuplicates, TreeAndFlatDocumentGiveOneAnswer) {
+    const auto& c = GetParam();
+    auto tree = readJSON(c.text);
+    auto document = Document::parse(c.text);
+    ASSERT_TRUE(document.ok()) << document.error().description();
+    auto flat = decode<JSON>(document->root());
+    if (c.value) {
+        ASSERT_TRUE(tree.ok()) << tree.error().description();
+        ASSERT_TRUE(flat.ok()) << flat.error().description();
+        EXPECT_EQ(tree.value(), read(*c.value));
+        EXPECT_EQ(flat.value(), tree.value());
+        EXPECT_EQ(read(document->rawData(document->root().index()).view()), tree.value());
+        return;
+    }
+    ASSERT_FALSE(tree.ok());
+    ASSERT_FALSE(flat.ok());
+    EXPECT_EQ(formatCodingPath(tree.error().context.codingPath), c.path);
+    EXPECT_EQ(formatCodingPath(flat.error().context.codingPath), c.path);
+    EXPECT_EQ(tree.error().context.debugDescription, flat.error().context.debugDescription);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ReadersAgreeOnDuplicates,
+    ::testing::Values(
+        DuplicateCase{"ReplacedByANumber", R"({"":3e333,"":1})", R"({"":1})"},
+        DuplicateCase{"ReplacedByAnotherKind", R"({"a": 1e999, "b": 2, "a": null})",
+                      R"({"b":2,"a":null})"},
+        DuplicateCase{"ReplacedObjectHoldingOne", R"({"a": {"b": [1, 1e999]}, "a": 2})",
+                      R"({"a":2})"},
+        DuplicateCase{"ReplacedUnderAnEscapedSpelling", R"({"\u0061": 1e999, "a": 0})",
+                      R"({"a":0})"},
+        DuplicateCase{"ReplacedInALargeObject", largeObjectWithDuplicate("1e999", "\"x\""),
+                      largeObjectWithDuplicate("\"x\"", "\"x\"")},
+        DuplicateCase{"LaterDuplicateBeyondInALargeObject", largeObjectWithDuplicate("0", "1e999"),
+                      std::nullopt, "k"},
+        DuplicateCase{"ReplacedInNestedObjects",
+                      R"([{"k": {"n": 1e999, "n": 1}}, {"k": 1e999, "k": {}}])",
+                      R"([{"k":{"n":1}},{"k":{}}])"},
+        DuplicateCase{"LaterDuplicateBeyond", R"({"a": 1, "a": 3e333})", std::nullopt, "a"},
+        DuplicateCase{"BothDuplicatesBeyond", R"({"a": 1e999, "a": 2e999})", std::nullopt, "a"},
+        DuplicateCase{"AnotherMemberBeyond", R"({"a": 1e999, "b": 2e999, "a": 0})", std::nullopt,
+                      "b"},
+        DuplicateCase{"ReplacingValueHoldsOne", R"({"a": 1, "a": {"b": 1e999, "b": 1e999}})",
+                      std::nullopt, "a.b"},
+        DuplicateCase{"ArrayAfterAReplacedOne", R"([{"k": 1e999, "k": 1}, 1e999])", std::nullopt,
+                      "[1]"},
+        DuplicateCase{"NoDuplicate", R"({"a": 0, "b": [1e-999]})", std::nullopt, "b[0]"},
+        DuplicateCase{"Root", "1e999", std::nullopt, ""}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(JSONReader, DeepNestingErrorNamesThePath) {
     auto result = readJSON(nested(maxJSONDepth + 1));
     ASSERT_FALSE(result.ok());

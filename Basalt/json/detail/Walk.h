@@ -57,14 +57,15 @@ public:
     void pushIndex(int index) { path_.push_back({{}, index}); }
     void pop() { path_.pop_back(); }
 
-    // The raw token keeps every digit; simdjson does not check its syntax, so Decimal does.
-    std::optional<Decimal> number(od::value& value) {
+    // The raw token keeps every digit; simdjson does not check its syntax, so Decimal does. A
+    // number beyond Decimal's range is valid JSON: it only sets `beyondDecimal`, and the caller
+    // decides whether it fails the document.
+    std::optional<Decimal> number(od::value& value, bool& beyondDecimal) {
         std::string_view token = trimTrailingWhitespace(value.raw_json_token());
         auto number = Decimal::parse(token);
         if (number) return number.value();
         if (number.error() == DecimalError::outOfRange) {
-            failWith("Number " + std::string(token) +
-                     " is beyond the range of a Decimal (38 digits, exponent -128..127).");
+            beyondDecimal = true;
         } else {
             failWith(std::string(invalidJSON) + " Invalid number '" + std::string(token) + "'.");
         }
