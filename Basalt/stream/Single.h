@@ -29,15 +29,14 @@ public:
 
     void deliver(Result<T, E> result) {
         Callback callback;
-        std::function<void()> droppedOnCancel;
+        std::vector<std::function<void()>> droppedOnCancel;
         {
             std::lock_guard lock(mutex_);
             if (finished_) return;
             finished_ = true;
             callback = std::move(callback_);
             callback_ = nullptr;
-            droppedOnCancel = std::move(onCancel_);
-            onCancel_ = nullptr;
+            droppedOnCancel.swap(onCancel_);
         }
         if (callback) callback(std::move(result));
         std::function<void()> onFinish;
@@ -51,7 +50,7 @@ public:
     }
 
     void cancel() {
-        std::function<void()> onCancel;
+        std::vector<std::function<void()>> onCancel;
         Callback dropped;
         std::function<void()> droppedOnFinish;
         {
@@ -60,12 +59,11 @@ public:
             finished_ = true;
             cancelled_ = true;
             dropped = std::move(callback_);
-            onCancel = std::move(onCancel_);
-            onCancel_ = nullptr;
+            onCancel.swap(onCancel_);
             droppedOnFinish = std::move(onFinish_);
             onFinish_ = nullptr;
         }
-        if (onCancel) onCancel();
+        for (auto& handler : onCancel) handler();
     }
 
     // Runs once the value or error has been handed over (at once if it already has); never
@@ -82,12 +80,13 @@ public:
         onFinish();
     }
 
-    // Runs at once when the subscription is already cancelled.
-    void setOnCancel(std::function<void()> onCancel) {
+    // Handlers run in the order they were added, each once; one added after the cancellation
+    // runs at once, one added after delivery never.
+    void addOnCancel(std::function<void()> onCancel) {
         {
             std::lock_guard lock(mutex_);
             if (!cancelled_) {
-                if (!finished_) onCancel_ = std::move(onCancel);
+                if (!finished_) onCancel_.push_back(std::move(onCancel));
                 return;
             }
         }
@@ -105,7 +104,7 @@ private:
     bool cancelled_ = false;
     bool delivered_ = false;
     Callback callback_;
-    std::function<void()> onCancel_;
+    std::vector<std::function<void()>> onCancel_;
     std::function<void()> onFinish_;
 };
 
@@ -122,9 +121,10 @@ public:
     void succeed(T value) const { state_->deliver(std::move(value)); }
     void fail(E error) const { state_->deliver(Basalt::fail(std::move(error))); }
     void deliver(Result<T, E> result) const { state_->deliver(std::move(result)); }
-    // Called once if the subscriber cancels before delivery (aborts the underlying work).
+    // Called once if the subscriber cancels before delivery (aborts the underlying work). Every
+    // handler added runs: a later one does not replace an earlier one.
     void onCancel(std::function<void()> onCancel) const {
-        state_->setOnCancel(std::move(onCancel));
+        state_->addOnCancel(std::move(onCancel));
     }
     bool isCancelled() const { return state_->isCancelled(); }
 

@@ -213,6 +213,29 @@ TEST(Single, HandleEventsSeesEachEvent) {
     EXPECT_EQ(events, "sv");
 }
 
+// Every cancel handler registered runs, in order: a later one does not replace an earlier one,
+// and none runs after delivery. handleEvents registers its own before the upstream's.
+TEST(Single, EveryCancelHandlerRuns) {
+    std::string ran;
+    std::optional<IntSingle::Emitter> pending;
+    IntSingle work([&](IntSingle::Emitter e) {
+        e.onCancel([&] { ran += "work "; });
+        pending = e;
+    });
+    auto handle = work.handleEvents(nullptr, nullptr, nullptr, [&] { ran += "events "; })
+                      .subscribe(nullptr, nullptr);
+    pending->onCancel([&] { ran += "later "; });
+    handle.cancel();
+    EXPECT_EQ(ran, "events work later ");
+
+    ran.clear();
+    auto delivered = work.subscribe(nullptr, nullptr);
+    pending->onCancel([&] { ran += "after "; });
+    pending->succeed(1);
+    delivered.cancel();
+    EXPECT_EQ(ran, "");
+}
+
 TEST(CurrentValueSubject, ReplaysItsValueToEachNewSubscriber) {
     CurrentValueSubject<int> subject(1);
     std::vector<int> first, second;
