@@ -1,8 +1,11 @@
 #include "Tavrin/shell/DependencyContainer.h"
 
+#include <QSettings>
+
 #include "Tavrin/presentation/AppearanceService.h"
 #include "Tavrin/shell/BundleService.h"
 #include "Tavrin/shell/CompiledConfiguration.h"
+#include "Tavrin/store/PrivateFiles.h"
 #include "Tavrin/sync/ImageService.h"
 #include "Tavrin/sync/RedditService.h"
 #include "Tavrin/sync/SearchService.h"
@@ -11,6 +14,9 @@
 namespace Tavrin {
 
 DependencyContainer DependencyContainer::standard() {
+    // Window frames and toolbars are written through a copy of the file's permissions: a private
+    // file made before the first write stays private.
+    PrivateFiles::makeFile(QSettings().fileName());
     Services services;
     auto bundle = std::make_shared<BundleService>();
     services.bundleService = bundle;

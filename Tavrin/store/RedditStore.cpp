@@ -1,9 +1,11 @@
 #include "Tavrin/store/RedditStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
 
+#include "Tavrin/store/PrivateFiles.h"
 #include "Tavrin/store/RedditSchema.h"
 #include "TavrinConfig.h"
 
@@ -14,8 +16,20 @@ RedditStore::RedditStore(std::string path, Stop stop)
 
 std::string RedditStore::defaultPath() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
     return QDir(folder).filePath("RedditStore.sqlite").toStdString();
+}
+
+void RedditStore::makePrivate() const {
+    // SQLite gives its journal, WAL and shared-memory files the database file's mode, so a
+    // private database file keeps the ones it creates private; older ones are narrowed here.
+    const QString file = QString::fromStdString(path_);
+    auto outcome = PrivateFiles::makeFolder(QFileInfo(file).absolutePath());
+    if (outcome) outcome = PrivateFiles::makeFile(file);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (!outcome) break;
+        outcome = PrivateFiles::narrow(file + QLatin1String(suffix));
+    }
+    if (!outcome) appLog_.error("Failed to make the store private: %{public}@", outcome.error());
 }
 
 void RedditStore::stopProcess(const std::string& message) {
@@ -29,6 +43,7 @@ void RedditStore::unresolved(const Graph::StoreError& error) {
 std::shared_ptr<Graph::Container> RedditStore::persistentContainer() {
     std::lock_guard lock(mutex_);
     if (container_) return container_;
+    makePrivate();
     auto container = Graph::Container::open(path_, redditSchema());
     if (!container) {
         unresolved(container.error());

@@ -37,12 +37,14 @@ public:
     std::shared_ptr<Graph::Container> persistentContainer() override;
     void save() override;
 
-    // <application data location>/RedditStore.sqlite, the folder created when missing.
+    // <application data location>/RedditStore.sqlite. The folder and the file are created when
+    // the store opens, readable by the user only.
     static std::string defaultPath();
     static void stopProcess(const std::string& message);
 
 private:
     void unresolved(const Graph::StoreError& error);
+    void makePrivate() const;
 
     std::string path_;
     Stop stop_;

@@ -5,6 +5,7 @@
 #include <QNetworkDiskCache>
 #include <QStandardPaths>
 
+#include "Tavrin/store/PrivateFiles.h"
 #include "Tavrin/sync/TestImagePlaceholder.h"
 #include "Threadwork/client/http/Session.h"
 
@@ -38,7 +39,11 @@ ImageCacheSettings ImageCacheSettings::standard() {
 ImageService::ImageService(ImageCacheSettings cache, std::int64_t allocationLimitBytes)
     : session_(Threadwork::Http::Session::create([cache](QNetworkAccessManager& manager) {
           auto* diskCache = new QNetworkDiskCache(&manager);
+          // The cache writes its entries as private temporary files, but its folders with the
+          // umask's mode: they are narrowed once laid out.
+          PrivateFiles::makeFolder(cache.directory);
           diskCache->setCacheDirectory(cache.directory);
+          PrivateFiles::narrowTree(cache.directory);
           diskCache->setMaximumCacheSize(cache.sizeBytes);
           manager.setCache(diskCache);
       })),

@@ -21,7 +21,8 @@ struct ImageCacheSettings {
     QString directory;
     std::int64_t sizeBytes = defaultSizeBytes;
 
-    // "<XDG cache location>/images".
+    // "<XDG cache location>/images". The folder and what the cache keeps in it are readable
+    // by the user only.
     static ImageCacheSettings standard();
 };
 
