@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <functional>
 
 #include "Threadwork/client/http/Session.h"
 #include "support/EventLoop.h"
@@ -118,6 +119,62 @@ TEST_F(HttpSession, ATimeoutIsNotACancellation) {
     ASSERT_FALSE(outcome.result.ok());
     EXPECT_EQ(outcome.result.error().kind, HttpError::Kind::sessionTaskFailed);
     EXPECT_EQ(outcome.result.error().reason, "The request timed out.");
+}
+
+// Adds a bearer token, as the authentication interceptor does.
+class AddsToken final : public RequestInterceptor {
+public:
+    void adapt(HttpRequest request, Adapted completion) override {
+        request.setHeader("Authorization", "Bearer from-the-interceptor");
+        completion(std::move(request));
+    }
+};
+
+// A request that carries a credential or a body never follows a redirect to another origin (another
+// port is another origin), even when it asks to: the other origin sees nothing of it. One that
+// carries nothing private does follow.
+TEST_F(HttpSession, PrivateRequestsNeverFollowRedirectsToAnotherOrigin) {
+    FakeService otherOrigin;
+    otherOrigin.on("/landed", Reply::json(200, R"({"name": "elsewhere"})"));
+    service.on(
+        "/moved",
+        Reply{
+            307, {{"Location", QByteArray::fromStdString(otherOrigin.baseUrl()) + "/landed"}}, {}});
+    struct Row {
+        const char* name;
+        std::function<void(HttpRequest&)> prepare;
+        std::shared_ptr<RequestInterceptor> interceptor;
+        bool followed;
+    };
+    for (const auto& row : std::vector<Row>{
+             {"bearer", [](HttpRequest& r) { r.setHeader("authorization", "Bearer secret"); },
+              nullptr, false},
+             {"cookie", [](HttpRequest& r) { r.setHeader("Cookie", "session=secret"); }, nullptr,
+              false},
+             {"body",
+              [](HttpRequest& r) {
+                  r.method = "POST";
+                  r.body = "refresh_token=secret";
+              },
+              nullptr, false},
+             {"interceptorToken", [](HttpRequest&) {}, std::make_shared<AddsToken>(), false},
+             {"nothingPrivate", [](HttpRequest&) {}, nullptr, true},
+         }) {
+        SCOPED_TRACE(row.name);
+        otherOrigin.clearRequests();
+        HttpRequest request = get("/moved");
+        request.followsRedirectsAcrossOrigins = true;
+        row.prepare(request);
+        auto outcome = await(
+            session->request(request, row.interceptor).responseData(Basalt::Scheduler::main()));
+        if (row.followed) {
+            ASSERT_TRUE(outcome.result.ok()) << outcome.result.error().description();
+            EXPECT_EQ(otherOrigin.requests("/landed").size(), 1u);
+            continue;
+        }
+        EXPECT_FALSE(outcome.result.ok());
+        EXPECT_TRUE(otherOrigin.requests().empty());
+    }
 }
 
 TEST_F(HttpSession, SendsMethodHeadersAndBody) {

@@ -17,6 +17,16 @@ std::optional<QByteArray> HttpRequest::header(const QByteArray& name) const {
     return std::nullopt;
 }
 
+bool HttpRequest::carriesPrivateData() const {
+    if (body) return true;
+    return std::any_of(headers.begin(), headers.end(), [](const Header& h) {
+        for (const char* name : {"Authorization", "Proxy-Authorization", "Cookie"}) {
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+        }
+        return false;
+    });
+}
+
 QByteArray encodeQueryComponent(const QString& text) {
     return QUrl::toPercentEncoding(text, "!$'()*,;:@/?");
 }

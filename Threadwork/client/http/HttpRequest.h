@@ -19,13 +19,20 @@ struct HttpRequest {
     std::optional<QByteArray> body;
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     // Redirects keep every header and the body, so by default only those within the origin are
-    // followed. A request that carries nothing private (a picture) may follow any redirect that
-    // does not drop from https to http.
+    // followed. A request that carries nothing private (a picture) may ask to follow any redirect
+    // that does not drop from https to http; see redirectsMayLeaveOrigin.
     bool followsRedirectsAcrossOrigins = false;
 
     // Replaces any header of the same name (compared without regard to case).
     void setHeader(const QByteArray& name, const QByteArray& value);
     std::optional<QByteArray> header(const QByteArray& name) const;
+    // A credential header or a body: what must never reach another origin.
+    bool carriesPrivateData() const;
+    // Whether a redirect may take the request to another origin: only when it asks to and
+    // carries nothing private, whatever the flag says.
+    bool redirectsMayLeaveOrigin() const {
+        return followsRedirectsAcrossOrigins && !carriesPrivateData();
+    }
 };
 
 // Percent-encodes text for a URL query component: "&", "=", "+" and "#" are encoded, ":" and "/"

@@ -48,9 +48,10 @@ QNetworkRequest networkRequestOf(const HttpRequest& request) {
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
     networkRequest.setTransferTimeout(int(request.timeout.count()));
     // Redirects keep every header, the bearer token included, and a token request's body: only
-    // a redirect within the origin is followed, unless the request says it carries nothing private.
+    // a redirect within the origin is followed unless the request carries nothing private. Decided
+    // here, after the interceptor has added its credential.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                request.followsRedirectsAcrossOrigins
+                                request.redirectsMayLeaveOrigin()
                                     ? QNetworkRequest::NoLessSafeRedirectPolicy
                                     : QNetworkRequest::SameOriginRedirectPolicy);
     return networkRequest;
