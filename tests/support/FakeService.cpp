@@ -3,6 +3,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpSocket>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +70,16 @@ struct FakeService::Parked {
     bool disconnected = false;
 };
 
+// A body sent a byte at a time; stops when the connection goes or the service ends.
+struct FakeService::Drip {
+    Drip(QHttpServerResponder&& r, QByteArray b) : responder(std::move(r)), body(std::move(b)) {}
+
+    QHttpServerResponder responder;
+    QByteArray body;
+    qsizetype sent = 0;
+    QTimer timer;
+};
+
 FakeService::FakeService() {
     server_.setMissingHandler(
         [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
@@ -131,7 +142,33 @@ void FakeService::handle(const QHttpServerRequest& request, QHttpServerResponder
         parked_.push_back(parked);
         return;
     }
+    if (reply.mode == Reply::Mode::dripping) {
+        drip(std::move(responder), reply);
+        return;
+    }
     send(responder, reply);
+}
+
+void FakeService::drip(QHttpServerResponder&& responder, const Reply& reply) {
+    auto drip = std::make_shared<Drip>(std::move(responder), reply.body);
+    drip->responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    for (const auto& [name, value] : reply.headers) drip->responder.writeHeader(name, value);
+    drip->responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    drip->responder.writeBody(QByteArray());
+    QTcpSocket* socket = drip->responder.socket();
+    if (!socket) return;
+    QObject::connect(socket, &QTcpSocket::disconnected, &drip->timer,
+                     [raw = drip.get()] { raw->timer.stop(); });
+    QObject::connect(&drip->timer, &QTimer::timeout, socket, [raw = drip.get(), socket] {
+        if (raw->sent >= raw->body.size()) {
+            raw->timer.stop();
+            return;
+        }
+        socket->write(raw->body.constData() + raw->sent, 1);
+        ++raw->sent;
+    });
+    drip->timer.start(reply.dripInterval);
+    drips_.push_back(std::move(drip));
 }
 
 Reply FakeService::answerFor(const RecordedRequest& request) {

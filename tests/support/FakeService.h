@@ -4,6 +4,7 @@
 #include <QHttpServer>
 #include <QString>
 #include <QUrlQuery>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -30,12 +31,14 @@ struct Reply {
         complete,
         truncated,  // announces more bytes than it sends, then closes the connection
         parked,     // held until the test releases it
+        dripping,   // announces the body, then sends it a byte every dripInterval
     };
 
     int status = 200;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     Mode mode = Mode::complete;
+    std::chrono::milliseconds dripInterval{100};
 
     // A recorded response: its body and its recorded headers (framing headers left out).
     static Reply fixture(const std::string& bodyFile);
@@ -52,6 +55,11 @@ struct Reply {
     }
     Reply parked() && {
         mode = Mode::parked;
+        return std::move(*this);
+    }
+    Reply dripping(std::chrono::milliseconds interval) && {
+        mode = Mode::dripping;
+        dripInterval = interval;
         return std::move(*this);
     }
 };
@@ -83,15 +91,18 @@ public:
 
 private:
     struct Parked;
+    struct Drip;
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     Reply answerFor(const RecordedRequest& request);
     static void send(QHttpServerResponder& responder, const Reply& reply);
+    void drip(QHttpServerResponder&& responder, const Reply& reply);
 
     QHttpServer server_;
     quint16 port_ = 0;
     std::map<QString, std::deque<Reply>> scripted_;
     std::vector<RecordedRequest> requests_;
     std::vector<std::shared_ptr<Parked>> parked_;
+    std::vector<std::shared_ptr<Drip>> drips_;
 };
 
 }  // namespace TestSupport

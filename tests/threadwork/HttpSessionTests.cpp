@@ -177,6 +177,20 @@ TEST_F(HttpSession, PrivateRequestsNeverFollowRedirectsToAnotherOrigin) {
     }
 }
 
+// A server that sends a byte every 50 ms never lets the idle timeout fire; the deadline ends the
+// request all the same.
+TEST_F(HttpSession, ADeadlineEndsARequestWhoseBytesKeepDripping) {
+    service.on("/drip", Reply::json(200, QByteArray(2000, ' ')).dripping(50ms));
+    HttpRequest request = get("/drip");
+    request.timeout = 5s;
+    request.deadline = 500ms;
+    auto outcome = await(session->request(request).responseData(Basalt::Scheduler::main()));
+    ASSERT_FALSE(outcome.result.ok());
+    EXPECT_EQ(outcome.result.error().kind, HttpError::Kind::sessionTaskFailed);
+    EXPECT_EQ(outcome.result.error().reason, "The request timed out.");
+    EXPECT_EQ(outcome.result.error().humanReadableDescription(), "The request timed out.");
+}
+
 TEST_F(HttpSession, SendsMethodHeadersAndBody) {
     HttpRequest request = get("/echo");
     request.method = "POST";

@@ -17,7 +17,10 @@ struct HttpRequest {
     QByteArray method = "GET";
     std::vector<Header> headers;
     std::optional<QByteArray> body;
+    // How long the transfer may go without a byte moving.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    // How long the whole request may take, however steadily bytes arrive.
+    std::chrono::milliseconds deadline = std::chrono::seconds(60);
     // Redirects keep every header and the body, so by default only those within the origin are
     // followed. A request that carries nothing private (a picture) may ask to follow any redirect
     // that does not drop from https to http; see redirectsMayLeaveOrigin.

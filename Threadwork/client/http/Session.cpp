@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <algorithm>
 #include <mutex>
 
@@ -13,10 +14,14 @@ using Basalt::Single;
 
 // One request in flight; shared by the subscriber's cancellation and the reply's completion.
 struct Session::Transfer {
+    // Why the session itself aborted the reply; only read and written on the session's thread.
+    enum class Abort { none, deadline };
+
     std::mutex mutex;
     bool cancelled = false;
     QNetworkReply* reply = nullptr;
     std::optional<std::vector<int>> acceptable;
+    Abort aborted = Abort::none;
     Basalt::SingleEmitter<DataResponse<QByteArray>, Never> emitter;
 
     explicit Transfer(Basalt::SingleEmitter<DataResponse<QByteArray>, Never> e)
@@ -134,6 +139,12 @@ void Session::send(const std::shared_ptr<Transfer>& transfer, HttpRequest reques
                                              request.body.value_or(QByteArray()));
         transfer->reply = reply;
         lock.unlock();
+        // The transfer timeout only notices silence; a server that drips bytes meets this.
+        QTimer::singleShot(request.deadline, reply, [transfer, reply] {
+            if (reply->isFinished()) return;
+            transfer->aborted = Transfer::Abort::deadline;
+            reply->abort();
+        });
         QObject::connect(reply, &QNetworkReply::finished, reply, [transfer, reply] {
             reply->deleteLater();
             bool cancelled;
@@ -152,8 +163,9 @@ void Session::send(const std::shared_ptr<Transfer>& transfer, HttpRequest reques
                                  Basalt::fail(HttpError::of(HttpError::Kind::explicitlyCancelled)));
                 return;
             }
-            if (error == QNetworkReply::OperationCanceledError) {
-                // Not our abort: the transfer timeout fired.
+            if (transfer->aborted == Transfer::Abort::deadline ||
+                error == QNetworkReply::OperationCanceledError) {
+                // Not the subscriber's abort: the deadline or the transfer timeout.
                 transfer->finish(response,
                                  Basalt::fail(HttpError::transport("The request timed out.")));
                 return;
