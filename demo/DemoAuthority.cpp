@@ -78,11 +78,19 @@ std::variant<DemoAuthority::Grant, DemoAuthority::Refusal> DemoAuthority::token(
         return grant(code.scope, true);
     }
     if (grantType == QLatin1String("refresh_token")) {
+        if (revoked_.count(formValue(form, "refresh_token"))) return Refusal::invalidGrant;
         const auto payload = verified(formValue(form, "refresh_token"));
         if (!payload || !payload->startsWith("r|")) return Refusal::invalidGrant;
         return grant(QString::fromUtf8(payload->split('|').value(1)), false);
     }
     return Refusal::unsupportedGrantType;
+}
+
+bool DemoAuthority::revoke(const QByteArray& authorization, const QByteArray& body) {
+    const QByteArray expected = "Basic " + (clientId_.toUtf8() + ':').toBase64();
+    if (authorization != expected) return false;
+    revoked_.insert(formValue(QUrlQuery(QString::fromUtf8(body)), "token"));
+    return true;
 }
 
 bool DemoAuthority::acceptsBearer(const QByteArray& authorization) const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <variant>
 
 namespace Tavrin::Demo {
@@ -34,6 +35,9 @@ public:
     std::variant<Grant, Refusal> token(const QByteArray& authorization, const QByteArray& body);
     // Whether "Authorization: Bearer <token>" holds a token that has not expired.
     bool acceptsBearer(const QByteArray& authorization) const;
+    // The revocation endpoint (sign-out): a refresh token named in the form body is refused from
+    // then on. False when the client is not the demo's.
+    bool revoke(const QByteArray& authorization, const QByteArray& body);
 
 private:
     struct PendingCode {
@@ -51,6 +55,7 @@ private:
     std::int64_t lifetime_;
     Clock clock_;
     std::map<QString, PendingCode> codes_;
+    std::set<QString> revoked_;
     quint64 counter_ = 0;
 };
 

@@ -131,6 +131,13 @@ DemoAnswer DemoService::answer(const QHttpServerRequest& request) {
     if (path == QLatin1String("/api/v1/access_token")) {
         return post ? token(request) : errorAnswer(405, QStringLiteral("Method Not Allowed"));
     }
+    if (path == QLatin1String("/api/v1/revoke_token")) {
+        if (!post) return errorAnswer(405, QStringLiteral("Method Not Allowed"));
+        // As the service does: 204 whether or not the token was known.
+        return authority_.revoke(request.value("Authorization"), request.body())
+                   ? DemoAnswer{204, "text/plain", {}, {}}
+                   : errorAnswer(401, QStringLiteral("Unauthorized"));
+    }
     // The web pages a browser reaches from a post.
     const QStringList pieces = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (get && pieces.size() >= 4 && pieces[0] == QLatin1String("r") &&

@@ -86,6 +86,13 @@ bool CredentialStore::replaceIfCurrent(const OAuthCredential& previous, OAuthCre
     return true;
 }
 
+void CredentialStore::clear() {
+    std::lock_guard lock(mutex_);
+    credential_.reset();
+    loaded_ = true;
+    removeItemLocked();
+}
+
 std::optional<OAuthCredential> CredentialStore::readItem() const {
     auto data = keychain_->read(service_, credentialAccount);
     if (!data) {
@@ -121,6 +128,15 @@ void CredentialStore::writeLocked(const OAuthCredential& credential) {
         self->keychain_->write(self->service_, credentialAccount, data);
         threadworkLog().debug("saved credential into keychain (expiring %{public}@)",
                               debugText(expiry));
+    });
+}
+
+void CredentialStore::removeItemLocked() {
+    worker_->schedule([self = shared_from_this()] {
+        if (self->keychain_->remove(self->service_, credentialAccount))
+            threadworkLog().debug("removed credential from keychain");
+        else
+            threadworkLog().error("failed to remove credential from keychain");
     });
 }
 

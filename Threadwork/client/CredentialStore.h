@@ -39,6 +39,8 @@ public:
     // Replaces `previous` by `renewed` only while `previous` is still the credential, so that a
     // renewal that lost a race with a new sign-in changes nothing. Says whether it replaced.
     bool replaceIfCurrent(const OAuthCredential& previous, OAuthCredential renewed);
+    // No credential from now on, in memory and, afterwards, in the keyring.
+    void clear();
 
     // The item's data: the UTF-8 JSON of the credential.
     static QByteArray storedForm(const OAuthCredential& credential);
@@ -48,6 +50,7 @@ private:
     std::optional<OAuthCredential> readItem() const;
     // With the lock held, so that the writes reach the keyring in the order of the replacements.
     void writeLocked(const OAuthCredential& credential);
+    void removeItemLocked();
 
     std::shared_ptr<Keychain> keychain_;
     QString service_;

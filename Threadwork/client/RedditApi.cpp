@@ -11,6 +11,7 @@ using Http::HttpError;
 namespace {
 
 constexpr const char* accessTokenPath = "/api/v1/access_token";
+constexpr const char* revokeTokenPath = "/api/v1/revoke_token";
 
 std::string idOrNil(const std::optional<ThingId>& id) {
     return id ? id->rawValue() : "nil";
@@ -101,6 +102,39 @@ Basalt::Single<bool, Basalt::Never> RedditApi::loadCredential() {
 void RedditApi::setCredential(OAuthCredential credential) {
     credentials_->replace(credential);
     interceptor()->setCredential(std::move(credential));
+}
+
+Basalt::Single<bool, Basalt::Never> RedditApi::signOut() {
+    const auto credential = credentials_->current();
+    credentials_->clear();
+    interceptor()->clearCredential();
+    if (!credential || testData_ || credential->refreshToken.empty())
+        return Basalt::Single<bool, Basalt::Never>::just(false).receiveOn(
+            Basalt::Scheduler::main());
+    Http::HttpRequest request;
+    request.url = QUrl(QString::fromStdString(configuration_.webBaseUrl + revokeTokenPath));
+    request.method = "POST";
+    request.setHeader("Authorization", basicAuthorization(configuration_.clientId));
+    request.setHeader("User-Agent", QByteArray::fromStdString(userAgent_));
+    request.body = Http::encodeQuery({{"token", QString::fromStdString(credential->refreshToken)},
+                                      {"token_type_hint", "refresh_token"}});
+    // The service answers 204 with no body whether or not it knew the token.
+    return session_->request(request)
+        .validate({200, 204})
+        .responseData(Basalt::Scheduler::main())
+        .map([](const Http::DataResponse<QByteArray>& response) {
+            const bool revoked = response.response && (response.response->statusCode == 200 ||
+                                                       response.response->statusCode == 204);
+            if (revoked)
+                threadworkLog().debug("revoked the refresh token");
+            else
+                threadworkLog().error(
+                    "failed to revoke the refresh token: %{public}@",
+                    response.result
+                        ? std::string("no answer")
+                        : response.result.error().humanReadableDescription().value_or(""));
+            return revoked;
+        });
 }
 
 std::shared_ptr<Http::AuthenticationInterceptor> RedditApi::interceptor() {

@@ -69,6 +69,7 @@ public:
     Basalt::Single<bool, Basalt::Never> loadCredential() override;
     bool isSignedIn() const override;
     void setCredential(OAuthCredential credential) override;
+    Basalt::Single<bool, Basalt::Never> signOut() override;
     QUrl authUrl(const std::string& state, const std::string& redirectUrl,
                  const std::vector<OAuthScope>& scopes) const override;
     ApiSingle<OAuthCodeExchangeResponse> authExchangeCode(const std::string& code,

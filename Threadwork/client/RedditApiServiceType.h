@@ -32,6 +32,10 @@ public:
     virtual Basalt::Single<bool, Basalt::Never> loadCredential() = 0;
     virtual bool isSignedIn() const = 0;
     virtual void setCredential(OAuthCredential credential) = 0;
+    // Forgets the credential at once, in memory and in the keyring, and asks the service to
+    // revoke its refresh token (best effort: the answer only goes to the log). Delivered on the
+    // main thread once the revocation has its answer; true when the service accepted it.
+    virtual Basalt::Single<bool, Basalt::Never> signOut() = 0;
     virtual QUrl authUrl(const std::string& state, const std::string& redirectUrl,
                          const std::vector<OAuthScope>& scopes) const = 0;
     virtual ApiSingle<OAuthCodeExchangeResponse> authExchangeCode(

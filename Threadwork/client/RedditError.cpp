@@ -54,6 +54,10 @@ std::string RedditError::localizedDescription() const {
             return "redditIsOnFire";
         case Kind::cancelled:
             return "cancelled";
+        case Kind::emptyAnswer:
+            return "emptyAnswer";
+        case Kind::store:
+            return "store(" + detail + ")";
     }
     return "unknown";
 }

@@ -23,24 +23,30 @@ struct RateLimitInfo {
 
 // The one error of every API operation.
 struct RedditError {
-    enum class Kind { decode, network, rateLimit, redditIsOnFire, cancelled };
+    // emptyAnswer: the service answered, but with nothing where something was asked for.
+    // store: the answer could not be kept (the local store failed), `detail` says how.
+    enum class Kind { decode, network, rateLimit, redditIsOnFire, cancelled, emptyAnswer, store };
 
     Kind kind;
     std::optional<Basalt::DecodingError> decodingError;  // decode
     std::optional<Http::HttpError> networkError;         // network
     std::string endpoint;                                // rateLimit
     std::optional<RateLimitInfo> info;                   // rateLimit
+    std::string detail;                                  // store
 
     static RedditError decode(Basalt::DecodingError error) {
-        return {Kind::decode, std::move(error), {}, {}, {}};
+        return {Kind::decode, std::move(error), {}, {}, {}, {}};
     }
     static RedditError network(Http::HttpError error) {
-        return {Kind::network, {}, std::move(error), {}, {}};
+        return {Kind::network, {}, std::move(error), {}, {}, {}};
     }
     static RedditError rateLimit(std::string endpoint, std::optional<RateLimitInfo> info) {
-        return {Kind::rateLimit, {}, {}, std::move(endpoint), info};
+        return {Kind::rateLimit, {}, {}, std::move(endpoint), info, {}};
     }
-    static RedditError of(Kind kind) { return {kind, {}, {}, {}, {}}; }
+    static RedditError of(Kind kind) { return {kind, {}, {}, {}, {}, {}}; }
+    static RedditError store(std::string detail) {
+        return {Kind::store, {}, {}, {}, {}, std::move(detail)};
+    }
 
     // The case, then its payload: network(session task failed: ...), rateLimit(endpoint: "/best",
     // info: nil)

@@ -105,6 +105,21 @@ TEST_F(DemoSignIn, AnExpiringCredentialIsRefreshedWithTheRefreshTokenAndTheReque
     EXPECT_FALSE(refreshed.requiresRefresh());
 }
 
+// Signing out revokes the refresh token: a copy of the credential kept anywhere renews no more.
+TEST_F(DemoSignIn, SigningOutRevokesTheRefreshToken) {
+    signIn(api);
+    auto kept = api->credential().value();
+    std::optional<bool> revoked;
+    auto handle = api->signOut().subscribe([&](bool answer) { revoked = answer; }, nullptr);
+    EXPECT_FALSE(api->isSignedIn());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return revoked.has_value(); }, 10s));
+    EXPECT_TRUE(*revoked);
+    // The copy, nearly spent, cannot be renewed.
+    kept.accessTokenExpiresAt = Threadwork::OAuthCredential::Clock::now() + 1s;
+    api->setCredential(kept);
+    EXPECT_FALSE(homeLoads());
+}
+
 TEST_F(DemoSignIn, TheServiceChecksTheBearerOfEveryApiCall) {
     signIn(api);
     const QByteArray valid = QByteArray::fromStdString(api->credential()->accessToken);

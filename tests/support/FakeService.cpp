@@ -202,6 +202,19 @@ void FakeService::send(QHttpServerResponder& responder, const Reply& reply) {
         if (QTcpSocket* socket = responder.socket()) socket->disconnectFromHost();
         return;
     }
+    if (reply.mode == Reply::Mode::chunked) {
+        responder.writeHeader("Transfer-Encoding", "chunked");
+        responder.writeBody(QByteArray());
+        QTcpSocket* socket = responder.socket();
+        if (!socket) return;
+        constexpr qsizetype chunk = 64 * 1024;
+        for (qsizetype at = 0; at < reply.body.size(); at += chunk) {
+            const QByteArray part = reply.body.mid(at, chunk);
+            socket->write(QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n");
+        }
+        socket->write("0\r\n\r\n");
+        return;
+    }
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
 }

@@ -32,6 +32,7 @@ struct Reply {
         truncated,  // announces more bytes than it sends, then closes the connection
         parked,     // held until the test releases it
         dripping,   // announces the body, then sends it a byte every dripInterval
+        chunked,    // sends the body in chunks without announcing its length
     };
 
     int status = 200;
@@ -60,6 +61,10 @@ struct Reply {
     Reply dripping(std::chrono::milliseconds interval) && {
         mode = Mode::dripping;
         dripInterval = interval;
+        return std::move(*this);
+    }
+    Reply chunked() && {
+        mode = Mode::chunked;
         return std::move(*this);
     }
 };

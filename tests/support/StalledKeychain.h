@@ -30,6 +30,12 @@ public:
         written_.push_back(data);
         return true;
     }
+    bool remove(const QString&, const QString&) override {
+        stall();
+        std::lock_guard lock(mutex_);
+        item_.reset();
+        return true;
+    }
 
     int callsInProgress() const { return inProgress_; }
     int callsStarted() const { return started_; }

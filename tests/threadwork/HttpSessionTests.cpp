@@ -191,6 +191,44 @@ TEST_F(HttpSession, ADeadlineEndsARequestWhoseBytesKeepDripping) {
     EXPECT_EQ(outcome.result.error().humanReadableDescription(), "The request timed out.");
 }
 
+// An answer larger than the request accepts is refused while it arrives, whether it declares its
+// length or not. A declared length is refused at once: that body would take a minute to drip in.
+// One of exactly the limit is read.
+TEST_F(HttpSession, BodiesBeyondTheirLimitAreRefusedAsTheyArrive) {
+    struct Row {
+        const char* name;
+        Reply reply;
+        bool refused;
+    };
+    const QByteArray atTheLimit(1000, 'x');
+    for (auto& row : std::vector<Row>{
+             {"declared", Reply::json(200, QByteArray(1001, 'x')).dripping(50ms), true},
+             {"undeclared", Reply::json(200, QByteArray(300 * 1000, 'x')).chunked(), true},
+             {"declaredAtTheLimit", Reply::json(200, atTheLimit), false},
+             {"undeclaredAtTheLimit", Reply::json(200, atTheLimit).chunked(), false},
+         }) {
+        SCOPED_TRACE(row.name);
+        service.on("/large", row.reply);
+        HttpRequest request = get("/large");
+        request.maxBodyBytes = 1000;
+        auto outcome = await(session->request(request).responseData(Basalt::Scheduler::main()));
+        if (!row.refused) {
+            ASSERT_TRUE(outcome.result.ok()) << outcome.result.error().description();
+            EXPECT_EQ(outcome.result.value(), atTheLimit);
+            continue;
+        }
+        ASSERT_FALSE(outcome.result.ok());
+        EXPECT_EQ(outcome.result.error().kind, HttpError::Kind::bodyTooLarge)
+            << outcome.result.error().description();
+        EXPECT_EQ(outcome.result.error().humanReadableDescription(),
+                  "The server's answer was too large: more than 1000 bytes.");
+        ASSERT_TRUE(outcome.response);
+        EXPECT_EQ(outcome.response->statusCode, 200);
+    }
+    EXPECT_EQ(HttpError::bodyTooLarge(HttpRequest::defaultMaxBodyBytes).humanReadableDescription(),
+              "The server's answer was too large: more than 64 MB.");
+}
+
 TEST_F(HttpSession, SendsMethodHeadersAndBody) {
     HttpRequest request = get("/echo");
     request.method = "POST";

@@ -50,6 +50,23 @@ TEST_F(SecretService, StoresAndReadsItems) {
     EXPECT_EQ(keychain->read(service, "credential"), "second");
 }
 
+// Signing out leaves no item in the keyring, whatever the client had in memory.
+TEST_F(SecretService, SigningOutRemovesTheItem) {
+    EXPECT_TRUE(keychain->remove(service, "credential")) << "no item is no failure";
+    auto signedIn = client();
+    signedIn->setCredential(credentialExpiringIn2030());
+    keyringSettled(signedIn);
+    ASSERT_EQ(rawItems(credentialItem()).size(), 1u);
+    bool answered = false;
+    auto handle = signedIn->signOut().subscribe([&](bool) { answered = true; }, nullptr);
+    EXPECT_FALSE(signedIn->isSignedIn());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return answered; }, 10s));
+    keyringSettled(signedIn);
+    EXPECT_TRUE(rawItems(credentialItem()).empty());
+    auto later = client();
+    EXPECT_FALSE(loadsSignedIn(later));
+}
+
 TEST_F(SecretService, TheItemIsTheCredentialsJsonAsText) {
     const auto credential = credentialExpiringIn2030();
     auto writer = client();

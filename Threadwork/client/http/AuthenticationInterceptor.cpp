@@ -36,6 +36,17 @@ void AuthenticationInterceptor::setCredential(OAuthCredential credential) {
     adaptAgain(std::move(released));
 }
 
+void AuthenticationInterceptor::clearCredential() {
+    std::vector<Waiting> released;
+    {
+        std::lock_guard lock(mutex_);
+        credential_.reset();
+        credentialKnown_ = true;
+        if (!refreshing_) released.swap(waiting_);
+    }
+    adaptAgain(std::move(released));
+}
+
 void AuthenticationInterceptor::credentialLoaded(std::optional<OAuthCredential> credential) {
     std::vector<Waiting> released;
     {

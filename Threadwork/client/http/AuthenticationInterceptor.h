@@ -52,6 +52,8 @@ public:
     std::optional<OAuthCredential> credential() const;
     // A new credential, which wins over a refresh still under way.
     void setCredential(OAuthCredential credential);
+    // Signed out: requests go without a token from now on, and a refresh under way is not kept.
+    void clearCredential();
     // The credential found at start-up; ignored once one is known.
     void credentialLoaded(std::optional<OAuthCredential> credential);
 

@@ -2,6 +2,14 @@
 
 namespace Threadwork::Http {
 
+HttpError HttpError::bodyTooLarge(std::int64_t limitBytes) {
+    constexpr std::int64_t mebibyte = 1024 * 1024;
+    std::string limit = limitBytes >= mebibyte && limitBytes % mebibyte == 0
+                            ? std::to_string(limitBytes / mebibyte) + " MB"
+                            : std::to_string(limitBytes) + " bytes";
+    return {Kind::bodyTooLarge, 0, std::move(limit), {}, {}};
+}
+
 std::string HttpError::description() const {
     switch (kind) {
         case Kind::invalidURL:
@@ -22,6 +30,8 @@ std::string HttpError::description() const {
             return "response body was empty";
         case Kind::sessionTaskFailed:
             return "session task failed: " + reason;
+        case Kind::bodyTooLarge:
+            return "response body was larger than " + reason;
     }
     return "unknown error";
 }
@@ -42,6 +52,8 @@ std::optional<std::string> HttpError::humanReadableDescription() const {
             return reason;
         case Kind::explicitlyCancelled:
             return "The request was cancelled.";
+        case Kind::bodyTooLarge:
+            return "The server's answer was too large: more than " + reason + ".";
         default:
             return std::nullopt;
     }

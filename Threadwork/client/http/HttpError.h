@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ struct HttpError {
         decodingFailed,            // the body did not decode (decodingError)
         emptyBody,                 // a 200 without bytes
         sessionTaskFailed,         // transport failure: refused, reset, timed out... (reason)
+        bodyTooLarge,              // the body passed the request's limit (reason: the limit)
     };
 
     Kind kind;
@@ -44,6 +46,7 @@ struct HttpError {
         return {Kind::decodingFailed, 0, {}, std::move(error), {}};
     }
     static HttpError of(Kind kind) { return {kind, 0, {}, {}, {}}; }
+    static HttpError bodyTooLarge(std::int64_t limitBytes);
 
     // Technical text for logs.
     std::string description() const;

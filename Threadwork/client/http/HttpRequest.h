@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QUrl>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,6 +13,8 @@ namespace Threadwork::Http {
 // An HTTP request as a value.
 struct HttpRequest {
     using Header = std::pair<QByteArray, QByteArray>;
+    // A page of the API is a few hundred kilobytes; this leaves room and bounds the memory.
+    static constexpr std::int64_t defaultMaxBodyBytes = 64LL * 1024 * 1024;
 
     QUrl url;
     QByteArray method = "GET";
@@ -21,6 +24,9 @@ struct HttpRequest {
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     // How long the whole request may take, however steadily bytes arrive.
     std::chrono::milliseconds deadline = std::chrono::seconds(60);
+    // The most body bytes accepted: an answer that declares or sends more is refused as it
+    // arrives (bodyTooLarge), never read whole.
+    std::int64_t maxBodyBytes = defaultMaxBodyBytes;
     // Redirects keep every header and the body, so by default only those within the origin are
     // followed. A request that carries nothing private (a picture) may ask to follow any redirect
     // that does not drop from https to http; see redirectsMayLeaveOrigin.

@@ -15,13 +15,18 @@ using Basalt::Single;
 // One request in flight; shared by the subscriber's cancellation and the reply's completion.
 struct Session::Transfer {
     // Why the session itself aborted the reply; only read and written on the session's thread.
-    enum class Abort { none, deadline };
+    enum class Abort { none, deadline, tooLarge };
 
     std::mutex mutex;
     bool cancelled = false;
     QNetworkReply* reply = nullptr;
     std::optional<std::vector<int>> acceptable;
     Abort aborted = Abort::none;
+    // The body as it arrives, in the parts read, so that one past its limit is never held whole
+    // and a growing buffer never holds twice what came.
+    std::vector<QByteArray> parts;
+    qint64 received = 0;
+    std::int64_t maxBodyBytes = HttpRequest::defaultMaxBodyBytes;
     Basalt::SingleEmitter<DataResponse<QByteArray>, Never> emitter;
 
     explicit Transfer(Basalt::SingleEmitter<DataResponse<QByteArray>, Never> e)
@@ -62,7 +67,44 @@ QNetworkRequest networkRequestOf(const HttpRequest& request) {
     return networkRequest;
 }
 
+constexpr qint64 readAheadBytes = 1024 * 1024;
+
+QByteArray joined(std::vector<QByteArray> parts, qint64 size) {
+    if (parts.size() == 1) return std::move(parts.front());
+    QByteArray whole;
+    whole.reserve(size);
+    for (auto& part : parts) {
+        whole += part;
+        part = QByteArray();
+    }
+    return whole;
+}
+
 }  // namespace
+
+// Refuses a body past the transfer's limit as soon as its declared length or the bytes read so
+// far show it, reading it into the transfer as it arrives.
+void Session::watchBodySize(const std::shared_ptr<Transfer>& transfer, QNetworkReply* reply) {
+    // The network thread reads no further ahead than this: a fast server cannot pile up more
+    // than the limit in queued data while the body is looked at here.
+    reply->setReadBufferSize(readAheadBytes);
+    auto refuse = [transfer, reply] {
+        transfer->aborted = Transfer::Abort::tooLarge;
+        transfer->parts.clear();
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [transfer, reply, refuse] {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (declared.isValid() && declared.toLongLong() > transfer->maxBodyBytes) refuse();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [transfer, reply, refuse] {
+        if (transfer->aborted != Transfer::Abort::none) return;
+        if (transfer->received + reply->bytesAvailable() > transfer->maxBodyBytes) return refuse();
+        QByteArray part = reply->readAll();
+        transfer->received += part.size();
+        transfer->parts.push_back(std::move(part));
+    });
+}
 
 std::shared_ptr<Session> Session::create(ManagerSetUp setUp) {
     return std::shared_ptr<Session>(new Session(setUp));
@@ -138,7 +180,9 @@ void Session::send(const std::shared_ptr<Transfer>& transfer, HttpRequest reques
                 : manager->sendCustomRequest(networkRequestOf(request), request.method,
                                              request.body.value_or(QByteArray()));
         transfer->reply = reply;
+        transfer->maxBodyBytes = request.maxBodyBytes;
         lock.unlock();
+        watchBodySize(transfer, reply);
         // The transfer timeout only notices silence; a server that drips bytes meets this.
         QTimer::singleShot(request.deadline, reply, [transfer, reply] {
             if (reply->isFinished()) return;
@@ -163,6 +207,11 @@ void Session::send(const std::shared_ptr<Transfer>& transfer, HttpRequest reques
                                  Basalt::fail(HttpError::of(HttpError::Kind::explicitlyCancelled)));
                 return;
             }
+            if (transfer->aborted == Transfer::Abort::tooLarge) {
+                transfer->finish(response,
+                                 Basalt::fail(HttpError::bodyTooLarge(transfer->maxBodyBytes)));
+                return;
+            }
             if (transfer->aborted == Transfer::Abort::deadline ||
                 error == QNetworkReply::OperationCanceledError) {
                 // Not the subscriber's abort: the deadline or the transfer timeout.
@@ -182,7 +231,14 @@ void Session::send(const std::shared_ptr<Transfer>& transfer, HttpRequest reques
                 transfer->finish(response, Basalt::fail(HttpError::status(response->statusCode)));
                 return;
             }
-            QByteArray body = reply->readAll();
+            transfer->parts.push_back(reply->readAll());
+            transfer->received += transfer->parts.back().size();
+            if (transfer->received > transfer->maxBodyBytes) {
+                transfer->finish(response,
+                                 Basalt::fail(HttpError::bodyTooLarge(transfer->maxBodyBytes)));
+                return;
+            }
+            QByteArray body = joined(std::move(transfer->parts), transfer->received);
             if (body.isEmpty()) {
                 transfer->finish(response, Basalt::fail(HttpError::of(HttpError::Kind::emptyBody)));
                 return;

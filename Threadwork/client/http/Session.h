@@ -14,6 +14,7 @@
 #include "Threadwork/client/http/RequestInterceptor.h"
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace Threadwork::Http {
 
@@ -102,6 +103,7 @@ private:
     explicit Session(const ManagerSetUp& setUp);
     struct Transfer;
     void send(const std::shared_ptr<Transfer>& transfer, HttpRequest request);
+    static void watchBodySize(const std::shared_ptr<Transfer>& transfer, QNetworkReply* reply);
 
     Basalt::SchedulerPtr queue_;
     QNetworkAccessManager* manager_ = nullptr;

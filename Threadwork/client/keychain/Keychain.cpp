@@ -22,6 +22,12 @@ bool InMemoryKeychain::write(const QString& service, const QString& account,
     return true;
 }
 
+bool InMemoryKeychain::remove(const QString& service, const QString& account) {
+    std::lock_guard lock(mutex_);
+    items_.erase({service, account});
+    return true;
+}
+
 namespace {
 
 // What a job left for its caller, who may have stopped waiting.
@@ -33,13 +39,14 @@ struct Outcome {
 
 // Runs the job to its end in the worker's event loop.
 void runJob(QKeychain::Job* job, const std::shared_ptr<Outcome>& outcome,
-            const std::function<void(QKeychain::Job*)>& collect) {
+            const std::function<void(QKeychain::Job*)>& collect,
+            QKeychain::Error alsoFine = QKeychain::NoError) {
     QEventLoop loop;
     QObject::connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
     job->setAutoDelete(false);
     job->start();
     loop.exec();
-    outcome->ok = job->error() == QKeychain::NoError;
+    outcome->ok = job->error() == QKeychain::NoError || job->error() == alsoFine;
     if (outcome->ok && collect) collect(job);
     delete job;
     outcome->done.release();
@@ -82,6 +89,17 @@ bool SecretServiceKeychain::write(const QString& service, const QString& account
             job->setBinaryData(data);
         }
         runJob(job, outcome, nullptr);
+    });
+    return outcome->done.tryAcquire(1, int(timeLimit_.count())) && outcome->ok;
+}
+
+bool SecretServiceKeychain::remove(const QString& service, const QString& account) {
+    auto outcome = std::make_shared<Outcome>();
+    worker_->schedule([service, account, outcome] {
+        auto* job = new QKeychain::DeletePasswordJob(service);
+        job->setKey(account);
+        // No item to delete is what was asked for.
+        runJob(job, outcome, nullptr, QKeychain::EntryNotFound);
     });
     return outcome->done.tryAcquire(1, int(timeLimit_.count())) && outcome->ok;
 }

@@ -24,6 +24,9 @@ public:
     virtual std::optional<QByteArray> read(const QString& service, const QString& account) = 0;
     // False when the item could not be written (in time).
     virtual bool write(const QString& service, const QString& account, const QByteArray& data) = 0;
+    // True when no item is left (there was none, or it was deleted); false when the keyring
+    // could not be reached (in time).
+    virtual bool remove(const QString& service, const QString& account) = 0;
 };
 
 // For unit tests.
@@ -31,6 +34,7 @@ class InMemoryKeychain final : public Keychain {
 public:
     std::optional<QByteArray> read(const QString& service, const QString& account) override;
     bool write(const QString& service, const QString& account, const QByteArray& data) override;
+    bool remove(const QString& service, const QString& account) override;
 
 private:
     std::mutex mutex_;
@@ -47,6 +51,7 @@ public:
 
     std::optional<QByteArray> read(const QString& service, const QString& account) override;
     bool write(const QString& service, const QString& account, const QByteArray& data) override;
+    bool remove(const QString& service, const QString& account) override;
 
 private:
     std::chrono::milliseconds timeLimit_;
