@@ -104,7 +104,7 @@ RedditFeed storedFeed(RedditStore& store, int posts) {
     auto view = store.persistentContainer()->viewContext();
     RedditFeed feed = makeFrontpageFeed(FrontpageCategory::home, FrontpageSortOrder::best, view);
     for (int first = 0; first < posts; first += 100)
-        addPage(feed, distinctLinks(first, std::min(100, posts - first)), more());
+        (void)addPage(feed, distinctLinks(first, std::min(100, posts - first)), more());
     store.save();
     return feed;
 }
@@ -181,7 +181,8 @@ void mergingAPage() {
     for (int round = 0; round < 10; ++round) {
         const int before = list.controller->model().rowCount();
         background->performAndWait([&] {
-            addPage(RedditFeed(background, feedId), distinctLinks(100 * (round + 1), 100), more());
+            (void)addPage(RedditFeed(background, feedId), distinctLinks(100 * (round + 1), 100),
+                          more());
             (void)background->save();
         });
         // Only the time the GUI thread spends busy counts: each pass returns at once when idle.

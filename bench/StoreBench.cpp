@@ -75,13 +75,15 @@ void BM_LiveQueryRefresh(benchmark::State& state) {
             for (int i = 0; i < 25 && p * 25 + i < rows; ++i) {
                 auto post = insertRecord<RedditPost>(background);
                 post.setTitle("post " + std::to_string(p * 25 + i));
-                post.setIndex(i);
-                post.setPage(page.objectID());
+                auto item = insertRecord<RedditFeedItem>(background);
+                item.setIndex(i);
+                item.setPage(page.objectID());
+                item.setPost(post.objectID());
             }
         }
         (void)background->save();
     });
-    Graph::LiveQuery query(container->viewContext(), Queries::postsOfFeed("home"));
+    Graph::LiveQuery query(container->viewContext(), Queries::itemsOfFeed("home"));
     query.performFetch();
     int n = 0;
     for (auto _ : state) {
@@ -89,8 +91,10 @@ void BM_LiveQueryRefresh(benchmark::State& state) {
         background->performAndWait([&] {
             auto post = insertRecord<RedditPost>(background);
             post.setTitle("added " + std::to_string(n));
-            post.setIndex(25 + n++);
-            post.setPage(lastPage);
+            auto item = insertRecord<RedditFeedItem>(background);
+            item.setIndex(25 + n++);
+            item.setPage(lastPage);
+            item.setPost(post.objectID());
             (void)background->save();
         });
         // The merge arrives on the main thread, as in the application.

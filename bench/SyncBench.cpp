@@ -133,7 +133,7 @@ void BM_LoadNextPage(benchmark::State& state) {
             state.ResumeTiming();
             if (!await(store.sync->loadNextPage(feed.objectID(), std::nullopt)))
                 state.SkipWithError("failed");
-            if (store.view->count(Queries::postsOfFeed(feed.id())) != std::size_t(state.range(0)))
+            if (store.view->count(Queries::itemsOfFeed(feed.id())) != std::size_t(state.range(0)))
                 state.SkipWithError("posts missing");
             state.PauseTiming();
         }

@@ -98,8 +98,10 @@ void AppCoordinator::signOut() {
         if (controller.get() == onboarding || controller.get() == preferences) continue;
         controller->close();
     }
-    // Saved at once; none to delete is no obstacle.
-    AccountService(dependencies_.redditStore()).deleteAccount();
+    // Nothing of the account stays behind: not the credential (keyring and memory; the
+    // service is asked to revoke it), nor its records. Saved at once.
+    dependencies_.redditApi()->signOut().subscribe([](bool) {}, nullptr).store(disposables_);
+    AccountService(dependencies_.redditStore()).deleteAccountData();
     auto shown = onboardingWindowController_.lock();
     if (!shown) {
         shown = OnboardingWindowController::create(*this, dependencies_, openBrowser_);

@@ -9,14 +9,19 @@ FetchRequest lastPageOfFeed(const std::string& feedId) {
 }
 
 FetchRequest linkInFeed(const std::string& linkFullname, const std::string& feedId) {
-    return {"Post", equals("idRawValue", linkFullname) && equals("page.feed.id", feedId),
-            {},     std::nullopt,
-            0,      {}};
+    return {"FeedItem", equals("post.idRawValue", linkFullname) && equals("page.feed.id", feedId),
+            {},         std::nullopt,
+            0,          {}};
 }
 
-FetchRequest postsOfFeed(const std::string& feedId) {
-    return {"Post", equals("page.feed.id", feedId), {{"page.index"}, {"index"}}, std::nullopt, 0,
-            {}};
+FetchRequest itemsOfFeed(const std::string& feedId) {
+    return {
+        "FeedItem", equals("page.feed.id", feedId), {{"page.index"}, {"index"}}, std::nullopt, 0,
+        {"post"}};
+}
+
+FetchRequest postById(const std::string& linkFullname) {
+    return {"Post", equals("idRawValue", linkFullname), {}, 1, 0, {}};
 }
 
 FetchRequest commentRowsOfPost(ObjectID post) {

@@ -10,7 +10,9 @@ namespace Tavrin::Queries {
 Graph::FetchRequest lastPageOfFeed(const std::string& feedId);
 Graph::FetchRequest linkInFeed(const std::string& linkFullname,
                                const std::string& feedId);  // count only
-Graph::FetchRequest postsOfFeed(const std::string& feedId);
+// A feed's items in page order; each names its post.
+Graph::FetchRequest itemsOfFeed(const std::string& feedId);
+Graph::FetchRequest postById(const std::string& linkFullname);
 Graph::FetchRequest commentRowsOfPost(Graph::ObjectID post);
 Graph::FetchRequest rowsAfterPlaceholder(const std::string& postFullname,
                                          std::int64_t placeholderIndex);

@@ -39,7 +39,7 @@ void RedditPost::setVoteStatus(VoteStatus status) {
 TAVRIN_TO_MANY(RedditAccount, RedditSubreddit, subscribedSubreddits, addSubscribedSubreddit,
                removeSubscribedSubreddit, "subscribedSubreddits")
 TAVRIN_TO_MANY(RedditFeed, RedditPage, pages, addPage, removePage, "pages")
-TAVRIN_TO_MANY(RedditPage, RedditPost, posts, addPost, removePost, "posts")
+TAVRIN_TO_MANY(RedditPage, RedditFeedItem, items, addItem, removeItem, "items")
 TAVRIN_TO_MANY(RedditPost, RedditGalleryItem, galleryItems, addGalleryItem, removeGalleryItem,
                "galleryItems")
 TAVRIN_TO_MANY(RedditPost, RedditComment, comments, addComment, removeComment, "comments")
@@ -50,5 +50,9 @@ TAVRIN_TO_MANY(RedditComment, RedditCommentElement, commentElements, addCommentE
                removeCommentElement, "commentElements")
 
 #undef TAVRIN_TO_MANY
+
+std::vector<RedditFeedItem> RedditPost::feedItems() const {
+    return members<RedditFeedItem>("feedItems");
+}
 
 }  // namespace Tavrin

@@ -9,13 +9,14 @@
 
 namespace Tavrin {
 
-// The eight entities. Each wraps a record of a context; attributes holding an identifier or a
+// The nine entities. Each wraps a record of a context; attributes holding an identifier or a
 // vocabulary value as text carry the suffix RawValue and have a typed accessor without it.
 // To-many relationships read as lists of records; adding and removing keeps the other side's
 // relationship in step.
 
 class RedditFeed;
 class RedditPage;
+class RedditFeedItem;
 class RedditPost;
 class RedditGalleryItem;
 class RedditComment;
@@ -85,9 +86,23 @@ public:
     void setIndex(int index) { setInteger("index", index); }
     std::optional<Graph::ObjectID> feed() const { return toOne("feed"); }
     void setFeed(std::optional<Graph::ObjectID> feed) { setToOne("feed", feed); }
-    std::vector<RedditPost> posts() const;
-    void addPost(const RedditPost& post);
-    void removePost(const RedditPost& post);
+    std::vector<RedditFeedItem> items() const;
+    void addItem(const RedditFeedItem& item);
+    void removeItem(const RedditFeedItem& item);
+};
+
+// A post's place in a page of a feed.
+class RedditFeedItem : public Record {
+public:
+    static constexpr const char* entityName = "FeedItem";
+    using Record::Record;
+
+    int index() const { return int(integer("index")); }
+    void setIndex(int index) { setInteger("index", index); }
+    std::optional<Graph::ObjectID> page() const { return toOne("page"); }
+    void setPage(std::optional<Graph::ObjectID> page) { setToOne("page", page); }
+    std::optional<Graph::ObjectID> post() const { return toOne("post"); }
+    void setPost(std::optional<Graph::ObjectID> post) { setToOne("post", post); }
 };
 
 // What posts and comments share: a fullname and an author.
@@ -154,8 +169,7 @@ public:
     void setCreatedAt(double seconds) { setDate("createdAt", seconds); }
     int index() const { return int(integer("index")); }
     void setIndex(int index) { setInteger("index", index); }
-    std::optional<Graph::ObjectID> page() const { return toOne("page"); }
-    void setPage(std::optional<Graph::ObjectID> page) { setToOne("page", page); }
+    std::vector<RedditFeedItem> feedItems() const;
     std::vector<RedditGalleryItem> galleryItems() const;
     void addGalleryItem(const RedditGalleryItem& item);
     void removeGalleryItem(const RedditGalleryItem& item);

@@ -68,13 +68,17 @@ void RedditStore::save() {
     if (auto saved = context->save(); !saved) unresolved(saved.error());
 }
 
-void saveBackgroundContext(Graph::Context& context, const Basalt::Logger& serviceLog) {
+Basalt::Result<Basalt::Unit, Graph::StoreError> saveBackgroundContext(
+    Graph::Context& context, const Basalt::Logger& serviceLog) {
+    Basalt::Result<Basalt::Unit, Graph::StoreError> outcome = Basalt::Unit{};
     context.performAndWait([&] {
         if (!context.hasChanges()) return;
         if (auto saved = context.save(); !saved) {
             serviceLog.error("Failed to save context: %{public}@", saved.error().description);
+            outcome = Basalt::fail(saved.error());
         }
     });
+    return outcome;
 }
 
 }  // namespace Tavrin

@@ -55,7 +55,8 @@ private:
 
 // The synchronisation service's save of its background context: on failure one error line
 // ("Failed to save context: ...") and the changes stay for the next save. Runs on the context's
-// queue.
-void saveBackgroundContext(Graph::Context& context, const Basalt::Logger& serviceLog);
+// queue; the save's outcome.
+Basalt::Result<Basalt::Unit, Graph::StoreError> saveBackgroundContext(
+    Graph::Context& context, const Basalt::Logger& serviceLog);
 
 }  // namespace Tavrin

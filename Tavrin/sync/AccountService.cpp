@@ -2,6 +2,7 @@
 
 #include "Tavrin/store/RedditQueries.h"
 #include "Tavrin/store/StoreChanges.h"
+#include "Tavrin/sync/SortOrder.h"
 
 namespace Tavrin {
 namespace {
@@ -49,6 +50,30 @@ bool AccountService::deleteAccount() {
     account->context()->remove(account->objectID());
     store_->save();
     return true;
+}
+
+void AccountService::deleteAccountData() {
+    using namespace Graph;
+    auto context = viewContext();
+    auto removeAll = [&](const FetchRequest& request) {
+        for (const auto& id : context->fetch(request)) context->remove(id);
+    };
+    for (const auto& id : context->fetch(Queries::account())) {
+        for (const auto& subreddit : RedditAccount(context, id).subscribedSubreddits())
+            context->remove(subreddit.objectID());
+        context->remove(id);
+    }
+    // The home feed is the account's own selection of posts.
+    const std::string home = rawValue(FrontpageCategory::home);
+    removeAll({"FeedItem", equals("page.feed.frontpageCategoryRawValue", home), {}, {}, 0, {}});
+    removeAll({"Page", equals("feed.frontpageCategoryRawValue", home), {}, {}, 0, {}});
+    removeAll({"Feed", equals("frontpageCategoryRawValue", home), {}, {}, 0, {}});
+    for (bool direction : {true, false}) {
+        for (const auto& id :
+             context->fetch({"Post", equals("voteStatusRawValue", direction), {}, {}, 0, {}}))
+            RedditPost(context, id).setVoteStatusRawValue(std::nullopt);
+    }
+    store_->save();
 }
 
 Basalt::Stream<RedditAccount> AccountService::accountInserted() const {

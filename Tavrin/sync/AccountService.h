@@ -24,6 +24,10 @@ public:
     // Deletes the record the lookup finds; feeds, posts and comments stay. False when there was
     // none.
     bool deleteAccount();
+    // Sign-out: deletes every account record and what belonged to the account (its home feeds
+    // with their pages, its subscribed subreddits, its vote marks), and saves. Public posts and
+    // comments stay. The credential is the client's to forget.
+    void deleteAccountData();
 
     // The first account record among the inserted (or deleted) objects of each change report of
     // any context, on the main thread.

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 #include <limits>
+#include <map>
 
 #include "Tavrin/store/RedditQueries.h"
 #include "Tavrin/sync/PostRecords.h"
@@ -14,6 +15,18 @@ RedditFeed newFeed(const std::shared_ptr<Graph::Context>& context) {
     feed.setId(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
     feed.setCreatedAt(recordCreationTime());
     return feed;
+}
+
+// The record `existing` names (or a new one), filled from the link.
+RedditPost storePost(const Threadwork::Link& link, std::optional<Graph::ObjectID> existing,
+                     const std::shared_ptr<Graph::Context>& context) {
+    RedditPost post = existing ? RedditPost(context, *existing) : insertRecord<RedditPost>(context);
+    if (!existing) {
+        post.setCreatedAt(recordCreationTime());
+        post.setIndex(0);
+    }
+    updatePost(post, link);
+    return post;
 }
 
 }  // namespace
@@ -67,58 +80,95 @@ SortOrder sortOrder(const RedditFeed& feed) {
     return SortOrder::frontpage(std::get<FrontpageSource>(from).sortOrder);
 }
 
-std::optional<RedditPage> lastPage(const RedditFeed& feed) {
+Basalt::Result<std::optional<RedditPage>, Graph::StoreError> lastPage(const RedditFeed& feed) {
     const auto& context = feed.context();
-    if (!context->exists(feed.objectID())) return std::nullopt;
-    const auto found = context->fetch(Queries::lastPageOfFeed(feed.id()));
-    if (found.empty()) return std::nullopt;
-    return RedditPage(context, found.front());
+    if (!context->exists(feed.objectID())) return std::optional<RedditPage>();
+    auto found = context->tryFetch(Queries::lastPageOfFeed(feed.id()));
+    if (!found) return Basalt::fail(std::move(found).error());
+    if (found->empty()) return std::optional<RedditPage>();
+    return std::optional(RedditPage(context, found->front()));
 }
 
-std::optional<RedditPost> makePost(const Threadwork::Link& link, int index,
-                                   const std::string& feedId,
-                                   const std::shared_ptr<Graph::Context>& context) {
-    // The store's reads report their own failures and answer as if nothing were there, so a
-    // failed count inserts the post, as a count of 0 would.
-    if (context->count(Queries::linkInFeed(link.name.rawValue(), feedId)) > 0) return std::nullopt;
-    auto post = insertRecord<RedditPost>(context);
-    post.setCreatedAt(recordCreationTime());
-    post.setIndex(index);
-    updatePost(post, link);
-    return post;
+Basalt::Result<RedditPost, Graph::StoreError> upsertPost(
+    const Threadwork::Link& link, const std::shared_ptr<Graph::Context>& context) {
+    auto found = context->tryFetch(Queries::postById(link.name.rawValue()));
+    if (!found) return Basalt::fail(std::move(found).error());
+    return storePost(link, found->empty() ? std::nullopt : std::optional(found->front()), context);
 }
 
-void addPage(const RedditFeed& feed, const std::vector<Threadwork::Link>& links,
-             const Threadwork::Pagination& pagination) {
+Basalt::Result<Basalt::Unit, Graph::StoreError> addPage(const RedditFeed& feed,
+                                                        const std::vector<Threadwork::Link>& links,
+                                                        const Threadwork::Pagination& pagination) {
     const auto& context = feed.context();
-    if (!context->exists(feed.objectID())) return;
+    const auto failuresBefore = context->readFailures();
+    if (!context->exists(feed.objectID())) {
+        if (context->readFailures() != failuresBefore)
+            return Basalt::fail(Graph::StoreError{"reading the feed failed"});
+        return Basalt::Unit{};
+    }
     constexpr std::size_t indexLimit = std::numeric_limits<std::int16_t>::max();
     const auto pageIndex = feed.pages().size();
-    if (pageIndex > indexLimit) return;
+    if (pageIndex > indexLimit)
+        return Basalt::fail(Graph::StoreError{"the feed holds as many pages as it can"});
+
+    // Every lookup first, so that a failed one leaves the context as it was.
+    const std::string feedId = feed.id();
+    const auto count = std::min(links.size(), indexLimit + 1);
+    std::vector<std::optional<Graph::ObjectID>> stored(count);
+    std::vector<bool> shown(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string fullname = links[k].name.rawValue();
+        auto inFeed = context->tryFetch(Queries::linkInFeed(fullname, feedId));
+        if (!inFeed) return Basalt::fail(std::move(inFeed).error());
+        shown[k] = !inFeed->empty();
+        auto found = context->tryFetch(Queries::postById(fullname));
+        if (!found) return Basalt::fail(std::move(found).error());
+        if (!found->empty()) stored[k] = found->front();
+    }
+    if (context->readFailures() != failuresBefore)
+        return Basalt::fail(Graph::StoreError{"reading the feed's pages failed"});
 
     auto page = insertRecord<RedditPage>(context);
     page.setCreatedAt(recordCreationTime());
     page.setIndex(int(pageIndex));
     page.setAfter(pagination.after);
     page.setBefore(pagination.before);
-
-    const std::string feedId = feed.id();
-    const auto count = std::min(links.size(), indexLimit + 1);
+    // A link twice on one page: one record, two items.
+    std::map<std::string, Graph::ObjectID> storedHere;
     for (std::size_t k = 0; k < count; ++k) {
-        if (auto post = makePost(links[k], int(k), feedId, context)) post->setPage(page.objectID());
+        if (shown[k]) continue;
+        const std::string fullname = links[k].name.rawValue();
+        if (auto here = storedHere.find(fullname); here != storedHere.end())
+            stored[k] = here->second;
+        const RedditPost post = storePost(links[k], stored[k], context);
+        storedHere.emplace(fullname, post.objectID());
+        auto item = insertRecord<RedditFeedItem>(context);
+        item.setIndex(int(k));
+        item.setPost(post.objectID());
+        item.setPage(page.objectID());
     }
-    // Attached after the loop: two equal links of one page are both kept.
     auto owner = feed;
     owner.addPage(page);
+    return Basalt::Unit{};
 }
 
-std::optional<PageRequest> nextPageRequest(const RedditFeed& feed) {
-    if (feed.pages().empty()) return PageRequest{};
-    const auto last = lastPage(feed);
-    if (!last) return std::nullopt;
-    auto after = last->after();
-    if (!after) return std::nullopt;
-    return PageRequest{std::move(after)};
+std::vector<Graph::ObjectID> postsOfFeed(Graph::Context& context, const std::string& feedId) {
+    std::vector<Graph::ObjectID> posts;
+    for (const auto& id : context.fetch(Queries::itemsOfFeed(feedId))) {
+        if (auto post = context.toOne(id, "post")) posts.push_back(*post);
+    }
+    return posts;
+}
+
+Basalt::Result<std::optional<PageRequest>, Graph::StoreError> nextPageRequest(
+    const RedditFeed& feed) {
+    // A failed read is not the end of the feed: the list says it failed, with Retry.
+    auto last = lastPage(feed);
+    if (!last) return Basalt::fail(std::move(last).error());
+    if (!*last) return std::optional(PageRequest{});
+    auto after = (*last)->after();
+    if (!after) return std::optional<PageRequest>();
+    return std::optional(PageRequest{std::move(after)});
 }
 
 }  // namespace Tavrin

@@ -21,7 +21,8 @@ Basalt::Result<QImage, ImageError> imageFrom(const DataResponse<QByteArray>& res
     if (!response.result) {
         const HttpError& error = response.result.error();
         // The status plays no part: an empty body is simply no image.
-        if (error.kind == HttpError::Kind::emptyBody) return Basalt::fail(ImageError::invalid());
+        if (error.kind == HttpError::Kind::emptyBody || error.kind == HttpError::Kind::bodyTooLarge)
+            return Basalt::fail(ImageError::invalid());
         return Basalt::fail(ImageError::network(error.description()));
     }
     auto image = decodeImage(response.result.value(), allocationLimitBytes);
@@ -71,6 +72,8 @@ ImageSingle ImageService::fetch(const QUrl& url) const {
     request.url = url;
     // Image hosts hand pictures on to other hosts; the request carries no credential.
     request.followsRedirectsAcrossOrigins = true;
+    // A file larger than its decoded picture may be is refused while it arrives.
+    request.maxBodyBytes = allocationLimitBytes_;
     // Decoded on the thread pool: never on the GUI thread, never on the network thread.
     auto transfer = session_->request(std::move(request)).responseData(Basalt::Scheduler::global());
     return ImageSingle([transfer, limit = allocationLimitBytes_](ImageSingle::Emitter out) {

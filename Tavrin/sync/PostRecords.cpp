@@ -73,6 +73,8 @@ std::optional<std::string> fromGallery(const Link& link) {
 }
 
 void insertGalleryItems(RedditPost& post, const Link& link) {
+    // A post stored again takes the gallery as it is now.
+    for (const auto& old : post.galleryItems()) post.context()->remove(old.objectID());
     if (!link.gallery_data || !link.media_metadata) return;
     const auto& items = link.gallery_data->items;
     const auto count =
@@ -121,9 +123,9 @@ void updatePost(RedditPost& post, const Link& link) {
     post.setNumberOfUpvotes(link.ups);
     post.setPostHint(link.post_hint);
     post.setUrl(addressOf(link.url));
-    if (!link.selftext.empty()) post.setSelftext(link.selftext);
+    post.setSelftext(link.selftext.empty() ? std::nullopt : std::optional(link.selftext));
     post.setPermalink(link.permalink);
-    if (link.likes) post.setVoteStatusRawValue(*link.likes);
+    post.setVoteStatusRawValue(link.likes);
     setMedia(post, link.media ? std::optional(RedditPostMedia{*link.media}) : std::nullopt);
     post.setPreviewImageUrl(choosePreviewImage(link));
     insertGalleryItems(post, link);

@@ -8,9 +8,9 @@
 
 namespace Tavrin {
 
-// Fills a new post record from a link: the shown fields, the vote, the chosen preview image,
-// the gallery items (inserted into the post's context) and the encoded media. Runs on the
-// record's context.
+// Fills a post record from a link: the shown fields, the vote, the chosen preview image, the
+// gallery items (inserted into the post's context, replacing any it had) and the encoded media.
+// Runs on the record's context.
 void updatePost(RedditPost& post, const Threadwork::Link& link);
 
 // The address shown as the post's list image: the first preview rendition at least 350 pixels

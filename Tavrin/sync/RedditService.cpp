@@ -41,6 +41,25 @@ ApiSingle<R> resolveInBackground(const CorePtr& core, Graph::ObjectID id) {
         .subscribeOn(core->backgroundScheduler);
 }
 
+RedditError storeFailed(const Graph::StoreError& error) {
+    return RedditError::store(error.description);
+}
+
+// What was stored is saved and `value` delivered; a store that failed to keep the answer is
+// the operation's error.
+template <typename T>
+ApiSingle<T> kept(const Basalt::Result<Unit, Graph::StoreError>& stored,
+                  const RedditService::Core& core, T value) {
+    if (!stored) {
+        core.serviceLog.error("Failed to store the answer: %{public}@", stored.error().description);
+        return ApiSingle<T>::failure(storeFailed(stored.error()));
+    }
+    core.keepPendingVotes();
+    if (auto saved = core.saveBackground(); !saved)
+        return ApiSingle<T>::failure(storeFailed(saved.error()));
+    return ApiSingle<T>::just(std::move(value));
+}
+
 ApiSingle<LinkPage> fetchPage(Threadwork::RedditApiServiceType& api, const FeedSource& from,
                               std::optional<ThingId> after) {
     if (const auto* subreddit = std::get_if<SubredditSource>(&from))
@@ -49,25 +68,21 @@ ApiSingle<LinkPage> fetchPage(Threadwork::RedditApiServiceType& api, const FeedS
     return api.fetchFrontpageLinks(frontpage.category, frontpage.sortOrder, std::move(after));
 }
 
-// A dropped subscription must not leave an unsent local change behind: `undo` then runs on the
-// background queue.
-template <typename T>
-ApiSingle<T> withUndoOnCancel(ApiSingle<T> request, const CorePtr& core,
-                              std::function<void()> undo) {
-    return ApiSingle<T>([request, core, undo](typename ApiSingle<T>::Emitter out) {
-        auto handle = std::make_shared<Basalt::Cancellable>(request.subscribeResult(
-            [out](Basalt::Result<T, RedditError> outcome) { out.deliver(std::move(outcome)); }));
-        out.onCancel([handle, core, undo] {
-            handle->cancel();
-            core->backgroundContext->perform(undo);
-        });
-    });
-}
-
 }  // namespace
 
-void RedditService::Core::saveBackground() const {
-    saveBackgroundContext(*backgroundContext, serviceLog);
+void RedditService::Core::keepPendingVotes() const {
+    for (const auto& [id, vote] : pendingVotes) {
+        if (!holds<RedditPost>(*backgroundContext, id)) continue;
+        RedditPost post(backgroundContext, id);
+        if (post.voteStatusRawValue() != vote.voteStatusRawValue)
+            post.setVoteStatusRawValue(vote.voteStatusRawValue);
+        if (post.numberOfUpvotes() != vote.numberOfUpvotes)
+            post.setNumberOfUpvotes(vote.numberOfUpvotes);
+    }
+}
+
+Basalt::Result<Unit, Graph::StoreError> RedditService::Core::saveBackground() const {
+    return saveBackgroundContext(*backgroundContext, serviceLog);
 }
 
 RedditService::RedditService(std::shared_ptr<Graph::Context> mainContext,
@@ -79,6 +94,16 @@ RedditService::RedditService(std::shared_ptr<Graph::Context> mainContext,
           std::make_shared<ManagedContextScheduler>(backgroundContext),
           Basalt::Logger(logSubsystem, "RedditService"), Basalt::Logger(logSubsystem, "App")})) {}
 
+template <typename T>
+ApiSingle<T> RedditService::startNow(ApiSingle<T> work) {
+    return ApiSingle<T>::future([&](typename ApiSingle<T>::Emitter promise) {
+        work.subscribeResult([promise](Basalt::Result<T, RedditError> outcome) {
+                promise.deliver(std::move(outcome));
+            })
+            .store(disposables_);
+    });
+}
+
 ApiSingle<LinkPage> RedditService::loadNextPage(Graph::ObjectID feedId,
                                                 std::optional<ThingId> after) {
     CorePtr core = core_;
@@ -86,30 +111,34 @@ ApiSingle<LinkPage> RedditService::loadNextPage(Graph::ObjectID feedId,
         .flatMap([core, after](RedditFeed feed) {
             return fetchPage(*core->redditApi, source(feed), after)
                 .receiveOn(core->backgroundScheduler)
-                .handleEvents(
-                    nullptr,
-                    [core, feed](const LinkPage& page) {
-                        addPage(feed, page.second, page.first);
-                        core->saveBackground();
-                    },
-                    nullptr);
+                .flatMap([core, feed](const LinkPage& page) {
+                    return kept(addPage(feed, page.second, page.first), *core, page);
+                });
         })
         .receiveOn(Basalt::Scheduler::main());
 }
 
 ApiSingle<Unit> RedditService::loadComments(Graph::ObjectID postId) {
+    // A second load of a thread while one runs (another window, a refresh) joins it.
+    if (auto running = commentLoads_.find(postId); running != commentLoads_.end())
+        return running->second;
     CorePtr core = core_;
-    return resolveInBackground<RedditPost>(core, postId)
-        .flatMap([core](RedditPost post) {
-            return core->redditApi->fetchComments(post.id())
-                .receiveOn(core->backgroundScheduler)
-                .map([core, post](const Comments& comments) {
-                    insertComments(post, comments);
-                    core->saveBackground();
-                    return Unit{};
-                });
+    auto load = resolveInBackground<RedditPost>(core, postId).flatMap([core](RedditPost post) {
+        return core->redditApi->fetchComments(post.id())
+            .receiveOn(core->backgroundScheduler)
+            .flatMap([core, post](const Comments& comments) {
+                return kept(storeComments(post, comments), *core, Unit{});
+            });
+    });
+    auto shared = startNow(std::move(load).receiveOn(Basalt::Scheduler::main()));
+    commentLoads_.emplace(postId, shared);
+    std::weak_ptr<bool> alive = alive_;
+    shared
+        .subscribeResult([this, alive, postId](const Basalt::Result<Unit, RedditError>&) {
+            if (alive.lock()) commentLoads_.erase(postId);
         })
-        .receiveOn(Basalt::Scheduler::main());
+        .store(disposables_);
+    return shared;
 }
 
 ApiSingle<Unit> RedditService::loadMoreComments(Graph::ObjectID postId,
@@ -127,23 +156,20 @@ ApiSingle<Unit> RedditService::loadMoreComments(Graph::ObjectID postId,
                 std::vector<ThingId> remaining(children.begin() + split, children.end());
                 return core->redditApi->fetchMoreComments(post.id(), std::move(batch))
                     .receiveOn(core->backgroundScheduler)
-                    .map([core, post, placeholder,
-                          remaining = std::move(remaining)](const std::vector<Comment>& fetched) {
-                        insertMoreComments(post, fetched, placeholder, remaining);
-                        core->saveBackground();
-                        return Unit{};
+                    .flatMap([core, post, placeholder, children, remaining = std::move(remaining)](
+                                 const std::vector<Comment>& fetched) -> ApiSingle<Unit> {
+                        // Nothing to put in its place: the placeholder stays, so the reader
+                        // can try again, rather than losing the thread below it.
+                        if (fetched.empty())
+                            return ApiSingle<Unit>::failure(
+                                RedditError::of(RedditError::Kind::emptyAnswer));
+                        return kept(
+                            insertMoreComments(post, fetched, placeholder, children, remaining),
+                            *core, Unit{});
                     });
             });
-    // Starts now, whether or not anyone subscribes; the service keeps it running. A failed
-    // request ends the stream with its error, so a row's spinner never waits forever.
-    auto result = ApiSingle<Unit>::future([&](ApiSingle<Unit>::Emitter promise) {
-        expansion
-            .subscribeResult([promise](Basalt::Result<Unit, RedditError> outcome) {
-                promise.deliver(std::move(outcome));
-            })
-            .store(disposables_);
-    });
-    return result.receiveOn(Basalt::Scheduler::main());
+    // A failed request ends the stream with its error, so a row's spinner never waits forever.
+    return startNow(std::move(expansion)).receiveOn(Basalt::Scheduler::main());
 }
 
 ApiSingle<RedditPost> RedditService::loadPost(const std::string& id) {
@@ -151,14 +177,11 @@ ApiSingle<RedditPost> RedditService::loadPost(const std::string& id) {
     const ThingId linkId{Threadwork::ThingType::Case::link, id};
     return core->redditApi->fetchComments(linkId)
         .receiveOn(core->backgroundScheduler)
-        .map([core](const Comments& comments) {
-            auto post = insertRecord<RedditPost>(core->backgroundContext);
-            post.setCreatedAt(recordCreationTime());
-            post.setIndex(0);
-            updatePost(post, comments.link);
-            insertComments(post, comments);
-            core->saveBackground();
-            return post.objectID();
+        .flatMap([core](const Comments& comments) -> ApiSingle<Graph::ObjectID> {
+            // The post of that address is one record, shown wherever it is listed.
+            auto post = upsertPost(comments.link, core->backgroundContext);
+            if (!post) return ApiSingle<Graph::ObjectID>::failure(storeFailed(post.error()));
+            return kept(storeComments(*post, comments), *core, post->objectID());
         })
         .receiveOn(Basalt::Scheduler::main())
         .flatMap([core](Graph::ObjectID postId) {
@@ -172,42 +195,44 @@ ApiSingle<RedditPost> RedditService::loadPost(const std::string& id) {
 
 ApiSingle<bool> RedditService::vote(Graph::ObjectID postId, Threadwork::VoteAction pressed) {
     CorePtr core = core_;
-    return resolveInBackground<RedditPost>(core, postId).flatMap([core, pressed](RedditPost post) {
-        const auto status = post.voteStatus();
-        const auto count = post.numberOfUpvotes();
-        const auto action = effectiveAction(pressed, status);
-        post.setNumberOfUpvotes(count + scoreDelta(action, status, core->appLog));
-        post.setVoteStatusRawValue(voteStatusRawValue(action));
-        // Back to the values before the press, and saved: the view never saw the change.
-        auto undo = [core, post, status, count]() mutable {
-            post.setVoteStatus(status);
-            post.setNumberOfUpvotes(count);
-            core->saveBackground();
-        };
-        // Touched on the background queue only, like the post.
-        auto answered = std::make_shared<bool>(false);
-        auto request =
-            core->redditApi->vote(post.id(), action)
+    auto voting =
+        resolveInBackground<RedditPost>(core, postId).flatMap([core, pressed](RedditPost post) {
+            const auto status = post.voteStatus();
+            const auto count = post.numberOfUpvotes();
+            const auto action = effectiveAction(pressed, status);
+            post.setNumberOfUpvotes(count + scoreDelta(action, status, core->appLog));
+            post.setVoteStatusRawValue(voteStatusRawValue(action));
+            const RedditService::Core::PendingVote sent{post.voteStatusRawValue(),
+                                                        post.numberOfUpvotes()};
+            core->pendingVotes[post.objectID()] = sent;
+            // Back to the values before the press, and saved: the view never saw the change.
+            // Signed out meanwhile, the account's marks are gone and this one goes with them.
+            auto settle = [core, post, status, count, sent](bool applied) mutable {
+                // A later press on the same post is its own vote under way.
+                if (auto mine = core->pendingVotes.find(post.objectID());
+                    mine != core->pendingVotes.end() && mine->second == sent)
+                    core->pendingVotes.erase(mine);
+                if (!core->redditApi->isSignedIn()) {
+                    post.setVoteStatusRawValue(std::nullopt);
+                } else if (!applied) {
+                    post.setVoteStatus(status);
+                    post.setNumberOfUpvotes(count);
+                }
+                core->saveBackground();
+            };
+            return core->redditApi->vote(post.id(), action)
                 .receiveOn(core->backgroundScheduler)
                 .handleEvents(
                     nullptr,
-                    [core, undo, answered](const Threadwork::VoteResponse& response) mutable {
-                        *answered = true;
-                        if (response.success)
-                            core->saveBackground();
-                        else
-                            undo();
+                    [settle](const Threadwork::VoteResponse& response) mutable {
+                        settle(response.success);
                     },
-                    [undo, answered](const RedditError&) mutable {
-                        *answered = true;
-                        undo();
-                    });
-        return withUndoOnCancel(std::move(request), core,
-                                [undo, answered]() mutable {
-                                    if (!*answered) undo();
-                                })
-            .map([](const Threadwork::VoteResponse& response) { return response.success; });
-    });
+                    [settle](const RedditError&) mutable { settle(false); })
+                .map([](const Threadwork::VoteResponse& response) { return response.success; });
+        });
+    // The service may apply a vote the moment it arrives: once sent, it runs to its answer
+    // whoever still listens, and only a refusal or a failure takes it back.
+    return startNow(std::move(voting));
 }
 
 }  // namespace Tavrin

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Basalt/log/Logger.h"
@@ -28,7 +31,7 @@ public:
     ApiSingle<RedditPost> loadPost(const std::string& id) override;
     ApiSingle<bool> vote(Graph::ObjectID post, Threadwork::VoteAction pressed) override;
 
-    // Subscriptions the service keeps alive itself (placeholder expansions under way).
+    // Subscriptions the service keeps alive itself (expansions and votes under way).
     const Basalt::DisposeBag& disposables() const { return disposables_; }
 
     // What the pipelines share; they outlive a call, so they hold it rather than the service.
@@ -40,12 +43,32 @@ public:
         Basalt::Logger serviceLog;
         Basalt::Logger appLog;
 
-        // The background save: failures logged and ignored, changes kept for the next one.
-        void saveBackground() const;
+        // A vote sent and not yet answered: the values it set, which a page or thread stored
+        // meanwhile (fetched before the vote landed) must not take back.
+        struct PendingVote {
+            std::optional<bool> voteStatusRawValue;
+            std::int64_t numberOfUpvotes = 0;
+            friend bool operator==(const PendingVote&, const PendingVote&) = default;
+        };
+        // Touched on the background queue only.
+        mutable std::map<Graph::ObjectID, PendingVote> pendingVotes;
+
+        // The background save: failures logged and the outcome returned, changes kept for the
+        // next one.
+        Basalt::Result<Basalt::Unit, Graph::StoreError> saveBackground() const;
+        // Sets the values of the votes under way again on the records a load just stored.
+        void keepPendingVotes() const;
     };
 
 private:
+    // Starts the work now, whether or not anyone subscribes; the service keeps it running.
+    template <typename T>
+    ApiSingle<T> startNow(ApiSingle<T> work);
+
     std::shared_ptr<Core> core_;
+    // Loads of a thread under way, by post; touched on the main thread only.
+    std::map<Graph::ObjectID, ApiSingle<Basalt::Unit>> commentLoads_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Basalt::DisposeBag disposables_;
 };
 

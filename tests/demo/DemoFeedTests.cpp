@@ -175,7 +175,7 @@ TEST_F(DemoFeedsInTheStore, TheShowcaseComesOutAsTheContentKindsItNames) {
     ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
 
     std::map<std::string, ContentType> kinds;
-    for (const auto& id : view()->fetch(Queries::postsOfFeed(feed.id()))) {
+    for (const auto& id : postsOfFeed(*view(), feed.id())) {
         RedditPost post(view(), id);
         kinds.emplace(post.idRawValue(), currentContentType(post));
     }
@@ -216,17 +216,44 @@ TEST_F(DemoFeedsInTheStore, TheShowcaseComesOutAsTheContentKindsItNames) {
     EXPECT_TRUE(kindOf(Showcase::youtube).asVideo()->content.youtube());
 }
 
+// A reload, a restart (a new home feed) and a thread opened again store nothing twice: a demo
+// store once went from 25 posts and about 390 comment rows to 50 and 790 after one restart.
+TEST_F(DemoFeedsInTheStore, ReloadsAndRestartsStoreEachPostAndCommentOnce) {
+    auto countOf = [&](const char* entity) {
+        return view()->count({entity, {}, {}, std::nullopt, 0, {}});
+    };
+    std::size_t posts = 0;
+    std::size_t rows = 0;
+    for (int start = 0; start < 3; ++start) {
+        auto home = makeFrontpageFeed(FrontpageCategory::home, FrontpageSortOrder::best, view());
+        store.save();
+        ASSERT_TRUE(await(sync->loadNextPage(home.objectID(), std::nullopt)).ok());
+        const auto shown = postsOfFeed(*view(), home.id());
+        ASSERT_FALSE(shown.empty());
+        for (std::size_t i = 0; i < 3 && i < shown.size(); ++i)
+            ASSERT_TRUE(await(sync->loadComments(shown[i])).ok());
+        if (start == 0) {
+            posts = countOf("Post");
+            rows = countOf("CommentElement");
+            ASSERT_GT(rows, 0u);
+            continue;
+        }
+        EXPECT_EQ(countOf("Post"), posts) << "start " << start;
+        EXPECT_EQ(countOf("CommentElement"), rows) << "start " << start;
+    }
+}
+
 TEST_F(DemoFeedsInTheStore, ASubredditFeedPagesIntoTheStoreToItsEnd) {
     auto feed = makeSubredditFeed("BoardGameNights", SubredditSortOrder::top, view());
     store.save();
     int pages = 0;
-    while (auto request = nextPageRequest(feed)) {
+    while (auto request = nextPageRequest(feed).value()) {
         auto loaded = await(sync->loadNextPage(feed.objectID(), request->after));
         ASSERT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
         ASSERT_LT(++pages, 100);
     }
     const auto expected = service.world().subredditFeed(7, "top")->size();
-    EXPECT_EQ(view()->fetch(Queries::postsOfFeed(feed.id())).size(), expected);
+    EXPECT_EQ(postsOfFeed(*view(), feed.id()).size(), expected);
     EXPECT_EQ(pages, int((expected + 24) / 25));
     EXPECT_TRUE(stops.empty());
 }

@@ -81,7 +81,7 @@ protected:
         store.save();
         auto loaded = await(sync->loadNextPage(feed.objectID(), std::nullopt));
         EXPECT_TRUE(loaded.ok());
-        return RedditPost(view(), view()->fetch(Queries::postsOfFeed(feed.id())).front());
+        return RedditPost(view(), postsOfFeed(*view(), feed.id()).front());
     }
     std::pair<RedditPost::VoteStatus, std::int64_t> state(const RedditPost& post) {
         return {post.voteStatus(), post.numberOfUpvotes()};

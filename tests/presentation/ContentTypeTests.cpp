@@ -92,7 +92,7 @@ protected:
         auto loaded = await(sync->loadNextPage(feed.objectID(), std::nullopt));
         EXPECT_TRUE(loaded.ok());
         std::map<std::string, RedditPost> posts;
-        for (const auto& id : view()->fetch(Queries::postsOfFeed(feed.id()))) {
+        for (const auto& id : postsOfFeed(*view(), feed.id())) {
             RedditPost post(view(), id);
             posts.emplace(post.idRawValue(), post);
         }

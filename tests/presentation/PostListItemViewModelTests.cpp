@@ -37,7 +37,7 @@ protected:
         store.save();
         EXPECT_TRUE(await(sync->loadNextPage(feed.objectID(), std::nullopt)).ok());
         std::map<std::string, RedditPost> posts;
-        for (const auto& id : view()->fetch(Queries::postsOfFeed(feed.id()))) {
+        for (const auto& id : postsOfFeed(*view(), feed.id())) {
             RedditPost post(view(), id);
             posts.emplace(post.idRawValue(), post);
         }

@@ -20,20 +20,16 @@ class StoreTest : public ::testing::Test {
 protected:
     std::shared_ptr<Tavrin::Graph::Context> view() { return container->viewContext(); }
 
-    // The recorded posts of a listing, stored (and saved) in a home feed.
+    // The recorded posts of a listing, stored (and saved).
     std::vector<Tavrin::RedditPost> storedPosts(
         const std::string& fixture = "listing-best-01.json") {
-        auto feed = Tavrin::makeFrontpageFeed(Tavrin::FrontpageCategory::home,
-                                              Tavrin::FrontpageSortOrder::best, view());
         std::vector<Tavrin::RedditPost> posts;
-        int index = 0;
         for (const auto& child : SyncTesting::childrenOf(fixture)) {
             auto json = Basalt::readJSON(child);
             const auto* data = json->asObject()->find("data");
             auto link = Basalt::decode<Threadwork::Link>(Basalt::writeJSON(*data));
             if (!link.ok()) continue;
-            if (auto post = Tavrin::makePost(link.value(), index++, feed.id(), view()))
-                posts.push_back(*post);
+            if (auto post = Tavrin::upsertPost(link.value(), view())) posts.push_back(*post);
         }
         store->save();
         EXPECT_FALSE(posts.empty()) << fixture;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -289,13 +291,69 @@ TEST_F(Coordinator, SignOutClosesTheContentWindowsKeepsPreferencesAndShowsOnboar
     EXPECT_TRUE(onboarding->window()->isVisible());
     EXPECT_FALSE(coordinator->fetchAccount());
     EXPECT_EQ(world.storedAccounts(), 0u);
-    // The keyring keeps the credential.
-    EXPECT_TRUE(world.api->isSignedIn());
+    EXPECT_FALSE(world.api->isSignedIn());
 
     // Preferences is the one window of the run.
     coordinator->showPreferencesWindow();
     EXPECT_EQ(coordinator->preferencesWindowController(), preferences);
     EXPECT_EQ(open<PreferencesWindowController>().size(), 1u);
+}
+
+// The next start, or the next person at the machine, must not be signed in as the one who left.
+TEST_F(Coordinator, SignOutLeavesNoSecretAndNothingOfTheAccount) {
+    const std::string access = "access-4f1c77e0";
+    const std::string refresh = "refresh-9b2ed015";
+    world.keychain->write(TestSupport::testSubsystem, "credential",
+                          Threadwork::CredentialStore::storedForm(
+                              {access, Threadwork::OAuthCredential::Clock::now() + 1h, refresh,
+                               "identity read mysubreddits vote"}));
+    world.service.on("/api/v1/revoke_token", TestSupport::Reply{204, {}, {}});
+    start({false, true});
+    ASSERT_TRUE(world.api->isSignedIn());
+    auto view = world.store->persistentContainer()->viewContext();
+    // What belongs to the account: its home feed, a vote, a subscription.
+    auto home = makeFrontpageFeed(FrontpageCategory::home, FrontpageSortOrder::best, view);
+    auto popular =
+        makeFrontpageFeed(FrontpageCategory::popularPosts, FrontpageSortOrder::best, view);
+    auto page = insertRecord<RedditPage>(view);
+    page.setCreatedAt(0);
+    home.addPage(page);
+    auto post = insertRecord<RedditPost>(view);
+    post.setId(*Threadwork::ThingId::fromRawValue("t3_voted"));
+    post.setVoteStatus(RedditPost::VoteStatus::up);
+    auto item = insertRecord<RedditFeedItem>(view);
+    item.setPost(post.objectID());
+    page.addItem(item);
+    auto subreddit = insertRecord<RedditSubreddit>(view);
+    subreddit.setName("linux");
+    coordinator->fetchAccount()->addSubscribedSubreddit(subreddit);
+    world.store->save();
+
+    coordinator->signOut();
+    ASSERT_TRUE(waitUntil([&] { return !world.service.requests("/api/v1/revoke_token").empty(); }));
+    const auto revoke = world.service.requests("/api/v1/revoke_token").front();
+    EXPECT_EQ(QUrlQuery(QString::fromUtf8(revoke.body)).queryItemValue("token").toStdString(),
+              refresh);
+    EXPECT_FALSE(world.api->isSignedIn());
+    EXPECT_FALSE(world.api->credential());
+    EXPECT_TRUE(waitUntil([&] {
+        return !world.keychain->read(TestSupport::testSubsystem, "credential").has_value();
+    }));
+    EXPECT_EQ(world.storedAccounts(), 0u);
+    EXPECT_EQ(view->count({"Feed", {}, {}, {}, 0, {}}), 1u);
+    EXPECT_TRUE(view->exists(popular.objectID()));
+    EXPECT_EQ(view->count({"Page", {}, {}, {}, 0, {}}), 0u);
+    EXPECT_EQ(view->count({"FeedItem", {}, {}, {}, 0, {}}), 0u);
+    EXPECT_EQ(view->count({"Subreddit", {}, {}, {}, 0, {}}), 0u);
+    EXPECT_EQ(post.voteStatus(), RedditPost::VoteStatus::neutral);
+    // Nor in the store's files, whatever they hold.
+    for (const auto& name : QDir(world.dir.path()).entryList(QDir::Files)) {
+        QFile file(world.dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_FALSE(bytes.contains(QByteArray::fromStdString(access))) << name.toStdString();
+        EXPECT_FALSE(bytes.contains(QByteArray::fromStdString(refresh))) << name.toStdString();
+    }
 }
 
 TEST_F(Coordinator, SignOutWithoutAStoredAccountStillShowsOnboarding) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <type_traits>
@@ -360,3 +361,48 @@ TEST_F(Live, ChangesAlongThePredicatesKeyPathsMoveResultsAndOthersUpdateInPlace)
 }
 
 }  // namespace
+
+namespace {
+
+// A store the reads of a fresh connection cannot answer: written, closed, then scribbled over.
+std::shared_ptr<Container> damagedStore(const QTemporaryDir& dir) {
+    const std::string path = dir.filePath("damaged.sqlite").toStdString();
+    {
+        auto writer = Container::open(path, itemSchema()).value();
+        auto context = writer->viewContext();
+        for (int i = 0; i < 2000; ++i) {
+            ObjectID object = context->insert("Item");
+            context->setValue(object, "rank", std::int64_t(i));
+            context->setValue(object, "name", std::string(200, char('a' + i % 26)));
+        }
+        EXPECT_TRUE(context->save().ok());
+    }
+    auto reopened = Container::open(path, itemSchema()).value();
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[18] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    const std::streamoff pageSize = (header[16] << 8) | header[17];
+    file.seekp(pageSize * 4);
+    const std::string garbage(std::size_t(pageSize) * 40, '\x5a');
+    file.write(garbage.data(), std::streamsize(garbage.size()));
+    return reopened;
+}
+
+}  // namespace
+
+// A fetch the store cannot answer says so; it is not an empty result to show without a word.
+TEST(LiveQueryFailure, AFailedFetchIsReportedAndKeptAsTheError) {
+    QTemporaryDir dir;
+    auto container = damagedStore(dir);
+    LiveQuery query(container->viewContext(),
+                    FetchRequest{"Item", {}, {{"rank"}}, std::nullopt, 0, {}});
+    std::vector<std::string> failures;
+    LiveQueryDelegate delegate;
+    delegate.didFail = [&](const StoreError& error) { failures.push_back(error.description); };
+    query.setDelegate(delegate);
+    query.performFetch();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("reading the store failed"), std::string::npos) << failures[0];
+    ASSERT_TRUE(query.lastError());
+    EXPECT_TRUE(query.objects().empty());
+}

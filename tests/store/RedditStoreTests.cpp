@@ -34,14 +34,18 @@ protected:
         f.setCreatedAt(1);
         return f;
     }
+    // The post (one record per fullname) listed at `index` of a first page of the feed.
     RedditPost post(const RedditFeed& feed, const std::string& fullname, int index) {
         auto page = insertRecord<RedditPage>(view());
         page.setFeed(feed.objectID());
         page.setIndex(0);
-        auto p = insertRecord<RedditPost>(view());
+        const auto found = view()->fetch(Queries::postById(fullname));
+        auto p = found.empty() ? insertRecord<RedditPost>(view()) : RedditPost(view(), found[0]);
         p.setId(*ThingId::fromRawValue(fullname));
-        p.setIndex(index);
-        p.setPage(page.objectID());
+        auto item = insertRecord<RedditFeedItem>(view());
+        item.setIndex(index);
+        item.setPage(page.objectID());
+        item.setPost(p.objectID());
         return p;
     }
 
@@ -73,19 +77,38 @@ TEST_F(Store, TypedAccessorsNeverFailOnText) {
     EXPECT_TRUE(row.isMorePlaceholder());
 }
 
-TEST_F(Store, TwoFeedsHoldTheSameLinkAsTwoRecords) {
+TEST_F(Store, TwoFeedsShowOneRecordOfALink) {
     auto a = feed("feed-a");
     auto b = feed("feed-b");
     auto inA = post(a, "t3_same", 0);
     auto inB = post(b, "t3_same", 0);
     store.save();
-    EXPECT_NE(inA.objectID(), inB.objectID());
-    EXPECT_EQ(view()->fetch(Queries::postsOfFeed("feed-a")),
-              std::vector<Graph::ObjectID>{inA.objectID()});
-    EXPECT_EQ(view()->fetch(Queries::postsOfFeed("feed-b")),
-              std::vector<Graph::ObjectID>{inB.objectID()});
+    EXPECT_EQ(inA.objectID(), inB.objectID());
+    auto postsOf = [&](const std::string& feedId) {
+        std::vector<Graph::ObjectID> posts;
+        for (auto item : view()->fetch(Queries::itemsOfFeed(feedId)))
+            posts.push_back(*RedditFeedItem(view(), item).post());
+        return posts;
+    };
+    EXPECT_EQ(postsOf("feed-a"), std::vector<Graph::ObjectID>{inA.objectID()});
+    EXPECT_EQ(postsOf("feed-b"), std::vector<Graph::ObjectID>{inA.objectID()});
     EXPECT_EQ(view()->count(Queries::linkInFeed("t3_same", "feed-a")), 1u);
     EXPECT_EQ(view()->count(Queries::linkInFeed("t3_other", "feed-a")), 0u);
+}
+
+// The upsert looks a record up before inserting; should a second record of a fullname reach a
+// save all the same, the store refuses it rather than keep both.
+TEST_F(Store, ASecondRecordOfAFullnameIsNotSaved) {
+    for (const char* entity : {"Post", "Comment"}) {
+        const auto first = view()->insert(entity);
+        view()->setValue(first, "idRawValue", std::string("t1_twice"));
+        ASSERT_TRUE(store.persistentContainer()->viewContext()->save().ok()) << entity;
+        const auto second = view()->insert(entity);
+        view()->setValue(second, "idRawValue", std::string("t1_twice"));
+        EXPECT_FALSE(view()->save().ok()) << entity;
+        view()->remove(second);
+        EXPECT_TRUE(view()->save().ok()) << entity;
+    }
 }
 
 TEST_F(Store, SidebarOrderIgnoresCase) {
@@ -118,10 +141,24 @@ TEST_F(Store, SavingWithoutChangesDoesNothingAndTheFileIsWhereItBelongs) {
               "RedditStore.sqlite");
 }
 
+// The schema as stores of version 2 had it: a post record per feed, on its page.
+Graph::Schema versionTwoSchema() {
+    Graph::Schema schema = redditSchema();
+    schema.version = 2;
+    std::erase_if(schema.entities, [](const auto& e) { return e.name == "FeedItem"; });
+    for (auto& entity : schema.entities) {
+        if (entity.name == "Page") entity.relationships[0] = {"posts", "Post", "page", true};
+        if (entity.name == "Post") entity.relationships[1] = {"page", "Page", "posts", false};
+    }
+    schema.compositeIndexes.resize(1);
+    schema.migrations.resize(1);
+    return schema;
+}
+
 TEST(StoreFile, AStoreOfTheFirstVersionKeepsItsRowsAndGainsTheCommentRowIndex) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("RedditStore.sqlite").toStdString();
-    Graph::Schema first = redditSchema();
+    Graph::Schema first = versionTwoSchema();
     first.version = 1;
     first.migrations.clear();
     first.compositeIndexes.clear();
@@ -145,11 +182,69 @@ TEST(StoreFile, AStoreOfTheFirstVersionKeepsItsRowsAndGainsTheCommentRowIndex) {
     }
     EXPECT_TRUE(stops.empty());
     SQLite::Database db(path, SQLite::OPEN_READONLY);
-    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 2);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 3);
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = "
                             "'ZCommentElement_post_index'")
                   .getInt(),
               1);
+}
+
+// Stores of version 2 held a link once per feed that showed it (and again after each reload),
+// and a thread loaded twice at once had its rows twice: what opens is one record of each.
+TEST(StoreFile, AStoreOfTheSecondVersionKeepsOneRecordOfEachPostAndComment) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("RedditStore.sqlite").toStdString();
+    {
+        SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        for (const auto& statement : Graph::creationStatements(versionTwoSchema()))
+            db.exec(statement);
+        for (const char* statement : {
+                 "INSERT INTO ZFeed (Z_PK, Z_id, Z_createdAt) VALUES (1, 'A', 0), (2, 'B', 0)",
+                 "INSERT INTO ZPage (Z_PK, Z_index, Z_createdAt, ZR_feed) VALUES (1, 0, 0, 1), "
+                 "(2, 0, 0, 2)",
+                 // t3_a in both feeds, t3_b in B only; t3_c opened, then reloaded in A; a
+                 // record of a damaged file without a fullname.
+                 "INSERT INTO ZPost (Z_PK, Z_idRawValue, Z_title, Z_index, ZR_page) VALUES "
+                 "(1, 't3_a', 'old a', 0, 1), (2, 't3_a', 'new a', 1, 2), (3, 't3_b', 'b', 0, 2), "
+                 "(4, 't3_c', 'opened c', 1, 1), (5, 't3_c', 'reloaded c', 2, 1), "
+                 "(6, NULL, 'nameless', 3, 1)",
+                 // The thread of the older record, and the newer one's loaded twice at once.
+                 "INSERT INTO ZComment (Z_PK, Z_idRawValue, Z_body, ZR_post) VALUES "
+                 "(1, 't1_x', 'x', 1), (2, 't1_y', 'y', 2), (3, 't1_y', 'y again', 2), "
+                 "(4, 't1_z', 'z', 4)",
+                 "INSERT INTO ZCommentElement (Z_PK, Z_index, Z_depth, ZR_post, ZR_comment) "
+                 "VALUES (1, 0, 0, 1, 1), (2, 0, 0, 2, 2), (3, 0, 0, 2, 3), (4, 1, 0, 2, NULL), "
+                 "(5, 1, 0, 2, NULL), (6, 0, 0, 4, 4)",
+                 "PRAGMA user_version = 2",
+             })
+            db.exec(statement);
+    }
+    std::vector<std::string> stops;
+    RedditStore store(path, [&](const std::string& message) { stops.push_back(message); });
+    ASSERT_TRUE(store.persistentContainer()) << (stops.empty() ? "" : stops[0]);
+    auto view = store.persistentContainer()->viewContext();
+    auto postsOf = [&](const std::string& feedId) {
+        std::vector<std::string> posts;
+        for (auto item : view->fetch(Queries::itemsOfFeed(feedId)))
+            posts.push_back(RedditPost(view, *RedditFeedItem(view, item).post()).title());
+        return posts;
+    };
+    EXPECT_EQ(postsOf("A"),
+              (std::vector<std::string>{"new a", "opened c", "opened c", "nameless"}));
+    EXPECT_EQ(postsOf("B"), (std::vector<std::string>{"b", "new a"}));
+    EXPECT_EQ(view->count({"Post", {}, {}, std::nullopt, 0, {}}), 4u);
+    EXPECT_EQ(view->count({"Comment", {}, {}, std::nullopt, 0, {}}), 3u);
+    // The opened thread stays, not the reload's bare copy.
+    const auto c = view->fetch(Queries::postById("t3_c")).at(0);
+    EXPECT_EQ(view->fetch(Queries::commentRowsOfPost(c)).size(), 1u);
+    const auto kept = view->fetch(Queries::postById("t3_a")).at(0);
+    std::vector<std::pair<std::int64_t, bool>> rows;
+    for (auto id : view->fetch(Queries::commentRowsOfPost(kept))) {
+        RedditCommentElement row(view, id);
+        rows.emplace_back(row.index(), row.isMorePlaceholder());
+    }
+    EXPECT_EQ(rows, (std::vector<std::pair<std::int64_t, bool>>{{0, false}, {1, true}}));
+    EXPECT_TRUE(stops.empty());
 }
 
 TEST(StoreFile, ADamagedFileStopsWithTheMessageAndIsKept) {
@@ -201,7 +296,7 @@ TEST(StoreFile, AFileDamagedWhileOpenFailsReadsWithAnErrorLine) {
               "Failed to read the store: reading the store failed: database disk image is "
               "malformed");
     // Single records and saves fail the same way, as errors; nothing stops.
-    (void)fresh->value({7, 1500}, "name");
+    (void)fresh->value({fresh->schema().entityIndex("Subreddit"), 1500}, "name");
     insertRecord<RedditSubreddit>(fresh).setName("after the damage");
     (void)fresh->save();
     EXPECT_TRUE(stops.empty());
@@ -339,7 +434,12 @@ TEST_F(Store, EveryAccessorNamesAPropertyOfItsEntity) {
     page.setCreatedAt(page.createdAt().value_or(0));
     page.setIndex(page.index());
     page.setFeed(page.feed());
-    (void)page.posts();
+    (void)page.items();
+
+    auto feedItem = insertRecord<RedditFeedItem>(view());
+    feedItem.setIndex(feedItem.index());
+    feedItem.setPage(feedItem.page());
+    feedItem.setPost(feedItem.post());
 
     auto p = insertRecord<RedditPost>(view());
     p.setId(id);
@@ -363,7 +463,7 @@ TEST_F(Store, EveryAccessorNamesAPropertyOfItsEntity) {
     p.setRawData(p.rawData());
     p.setCreatedAt(p.createdAt().value_or(0));
     p.setIndex(p.index());
-    p.setPage(p.page());
+    (void)p.feedItems();
     (void)p.galleryItems();
     (void)p.comments();
     (void)p.commentElements();
@@ -427,8 +527,10 @@ TEST_F(Store, TypedToManyAccessorsKeepBothSides) {
     f.addPage(page);
     EXPECT_EQ(page.feed(), f.objectID());
     auto p = insertRecord<RedditPost>(view());
-    page.addPost(p);
-    EXPECT_EQ(p.page(), page.objectID());
+    auto feedItem = insertRecord<RedditFeedItem>(view());
+    feedItem.setPost(p.objectID());
+    page.addItem(feedItem);
+    EXPECT_EQ(feedItem.page(), page.objectID());
 
     auto image = insertRecord<RedditGalleryItem>(view());
     p.addGalleryItem(image);
@@ -452,7 +554,8 @@ TEST_F(Store, TypedToManyAccessorsKeepBothSides) {
         RedditComment commentB(background, comment.objectID());
         EXPECT_EQ(ids(a.subscribedSubreddits()), IDs{subreddit.objectID()});
         EXPECT_EQ(ids(fb.pages()), IDs{page.objectID()});
-        EXPECT_EQ(ids(pageB.posts()), IDs{p.objectID()});
+        EXPECT_EQ(ids(pageB.items()), IDs{feedItem.objectID()});
+        EXPECT_EQ(ids(pb.feedItems()), IDs{feedItem.objectID()});
         EXPECT_EQ(ids(pb.galleryItems()), IDs{image.objectID()});
         EXPECT_EQ(ids(imageB.posts()), IDs{p.objectID()});
         EXPECT_EQ(ids(pb.comments()), IDs{comment.objectID()});
@@ -461,7 +564,7 @@ TEST_F(Store, TypedToManyAccessorsKeepBothSides) {
 
         a.removeSubscribedSubreddit(RedditSubreddit(background, subreddit.objectID()));
         fb.removePage(pageB);
-        pageB.removePost(pb);
+        pageB.removeItem(RedditFeedItem(background, feedItem.objectID()));
         imageB.removePost(pb);
         pb.removeComment(commentB);
         RedditCommentElement rowB(background, row.objectID());
@@ -469,10 +572,10 @@ TEST_F(Store, TypedToManyAccessorsKeepBothSides) {
         commentB.removeCommentElement(rowB);
         ASSERT_TRUE(background->save().ok());
     });
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !p.page().has_value(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !feedItem.page().has_value(); }));
     EXPECT_TRUE(account.subscribedSubreddits().empty());
     EXPECT_TRUE(f.pages().empty());
-    EXPECT_TRUE(page.posts().empty());
+    EXPECT_TRUE(page.items().empty());
     EXPECT_TRUE(p.galleryItems().empty());
     EXPECT_TRUE(p.comments().empty());
     EXPECT_TRUE(p.commentElements().empty());

@@ -1,5 +1,10 @@
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "Basalt/log/LogCapture.h"
 #include "SyncFixture.h"
 #include "Tavrin/sync/CommentRecords.h"
+#include "Tavrin/sync/FeedRecords.h"
 #include "support/CommentJson.h"
 
 using namespace Tavrin;
@@ -54,8 +59,11 @@ void expectedRows(const Basalt::JSON& children, std::vector<Row>& rows) {
 
 class CommentTree : public SyncTest {
 protected:
-    // A post of the link the comments belong to, saved in the view context.
+    // The post of the link the comments belong to (one record per link), saved in the view
+    // context.
     RedditPost post(const std::string& fullname) {
+        const auto found = view()->fetch(Queries::postById(fullname));
+        if (!found.empty()) return RedditPost(view(), found[0]);
         auto p = insertRecord<RedditPost>(view());
         p.setId(*ThingId::fromRawValue(fullname));
         p.setCreatedAt(0);
@@ -205,15 +213,57 @@ TEST_F(CommentTree, ThreeOfThreeChildrenLeaveNoPlaceholder) {
     EXPECT_EQ(rows(p), expected) << "no row at 7";
 }
 
-TEST_F(CommentTree, AFailedExpansionEndsWithTheErrorAndLeavesTheRows) {
+// A placeholder answered with nothing ("continue this thread" past what the service gives)
+// stays, so that the thread below it is not lost and the reader may try again.
+TEST_F(CommentTree, AFailedOrEmptyExpansionEndsWithTheErrorAndKeepsThePlaceholder) {
+    using Kind = Threadwork::RedditError::Kind;
+    struct Case {
+        const char* what;
+        Reply reply;
+        Kind kind;
+    };
+    for (auto& c : std::vector<Case>{
+             {"server error", Reply::json(500, R"({"message": "Internal Server Error"})"),
+              Kind::redditIsOnFire},
+             {"no comments", Reply::json(200, CommentJson::moreChildren({})), Kind::emptyAnswer},
+         }) {
+        auto p = tenRowsWithPlaceholder(ids("k", 3));
+        auto before = rows(p);
+        service.on("/api/morechildren", c.reply);
+        auto outcome = expand(p, before[4]);
+        ASSERT_FALSE(outcome.ok()) << c.what;
+        EXPECT_EQ(outcome.error().kind, c.kind) << c.what;
+        TestSupport::spin(50ms);
+        EXPECT_EQ(rows(p), before) << c.what;
+    }
+}
+
+// The thread is loaded again while a placeholder's comments load, and the row now stands for
+// other children: the answer is not put in their place.
+TEST_F(CommentTree, AnExpansionDoesNotReplaceAPlaceholderThatNowHoldsOthers) {
     auto p = tenRowsWithPlaceholder(ids("k", 3));
-    auto before = rows(p);
-    service.on("/api/morechildren", Reply::json(500, R"({"message": "Internal Server Error"})"));
-    auto outcome = expand(p, before[4]);
+    const auto before = rows(p);
+    service.on(
+        "/api/morechildren",
+        Reply::json(200, CommentJson::moreChildren({json.comment("k0", 1, "t1_c3")})).parked());
+    auto found = view()->fetch(Queries::commentRowsOfPost(p.objectID()));
+    std::vector<ThingId> asked;
+    for (const auto& c : before[4].moreChildren)
+        asked.push_back({Threadwork::ThingType::Case::comment, c});
+    auto expansion = sync->loadMoreComments(p.objectID(), found[4], asked);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return service.parkedCount() == 1; }, 10s));
+
+    tenRowsWithPlaceholder(ids("j", 2));
+    const auto reloaded = rows(p);
+    ASSERT_EQ(reloaded[4].moreChildren, ids("j", 2));
+    ASSERT_EQ(view()->fetch(Queries::commentRowsOfPost(p.objectID()))[4], found[4])
+        << "the reload reuses the row";
+    service.releaseParked();
+    auto outcome = await(expansion);
     ASSERT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.error().kind, Threadwork::RedditError::Kind::redditIsOnFire);
+    EXPECT_EQ(outcome.error().kind, Threadwork::RedditError::Kind::store);
     TestSupport::spin(50ms);
-    EXPECT_EQ(rows(p), before);
+    EXPECT_EQ(rows(p), reloaded);
 }
 
 TEST_F(CommentTree, AnExpansionStartsWithoutASubscriber) {
@@ -223,31 +273,141 @@ TEST_F(CommentTree, AnExpansionStartsWithoutASubscriber) {
                Reply::json(200, CommentJson::moreChildren({json.comment("k0", 1, "t1_c3")})));
     auto found = view()->fetch(Queries::commentRowsOfPost(p.objectID()));
     {
-        auto dropped = sync->loadMoreComments(p.objectID(), found[4],
-                                              {{Threadwork::ThingType::Case::comment, "k0"}});
+        std::vector<ThingId> asked;
+        for (const auto& c : before[4].moreChildren)
+            asked.push_back({Threadwork::ThingType::Case::comment, c});
+        auto dropped = sync->loadMoreComments(p.objectID(), found[4], asked);
     }
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return rows(p).size() == 10u && rows(p)[4].comment == "t1_k0"; }, 10s));
     EXPECT_EQ(service.requests("/api/morechildren").size(), 1u);
 }
 
-TEST_F(CommentTree, LoadingAPostTwiceGivesTwoPostsSharingTheirComments) {
+TEST_F(CommentTree, LoadingAPostTwiceKeepsOneRecordOfItAndOfEachRow) {
     service.on("/comments/g7vyxy", Reply::fixture("comments-11.json"));
     auto first = await(sync->loadPost("g7vyxy"));
+    ASSERT_TRUE(first.ok());
+    const auto rowIds = view()->fetch(Queries::commentRowsOfPost(first->objectID()));
     auto second = await(sync->loadPost("g7vyxy"));
-    ASSERT_TRUE(first.ok() && second.ok());
-    EXPECT_NE(first->objectID(), second->objectID());
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(first->objectID(), second->objectID());
     EXPECT_EQ(first->context(), view());
     EXPECT_EQ(first->idRawValue(), "t3_g7vyxy");
-    EXPECT_EQ(first->page(), std::nullopt);
-    const auto a = rows(*first);
-    const auto b = rows(*second);
-    EXPECT_EQ(a.size(), 311u);
-    EXPECT_EQ(a, b);
+    EXPECT_TRUE(first->feedItems().empty());
+    EXPECT_EQ(rows(*first).size(), 311u);
+    // The same rows, not new ones: an open view keeps its place.
+    EXPECT_EQ(view()->fetch(Queries::commentRowsOfPost(first->objectID())), rowIds);
+    EXPECT_EQ(view()->count({"Post", {}, {}, std::nullopt, 0, {}}), 1u);
+    EXPECT_EQ(view()->count({"CommentElement", {}, {}, std::nullopt, 0, {}}), 311u);
     EXPECT_EQ(view()->count({"Comment", {}, {}, std::nullopt, 0, {}}), 199u);
-    // Each comment points at the post that fetched it last.
-    auto comment = view()->fetch(Queries::commentById(a[0].comment));
-    EXPECT_EQ(RedditComment(view(), comment.at(0)).post(), second->objectID());
+}
+
+// A second window opened while the first loads, or a refresh during a load: one request, and
+// the thread is stored once.
+TEST_F(CommentTree, TwoLoadsOfAThreadAtOnceStoreItOnce) {
+    service.on("/comments/g7vyxy", Reply::fixture("comments-11.json").parked());
+    auto p = post("t3_g7vyxy");
+    auto a = sync->loadComments(p.objectID());
+    auto b = sync->loadComments(p.objectID());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return service.parkedCount() == 1; }, 10s));
+    service.releaseParked();
+    EXPECT_TRUE(await(a).ok());
+    EXPECT_TRUE(await(b).ok());
+    EXPECT_EQ(service.requests("/comments/g7vyxy").size(), 1u);
+    EXPECT_EQ(rows(p).size(), 311u);
+
+    // Loading it again stores nothing twice either.
+    service.on("/comments/g7vyxy", Reply::fixture("comments-11.json"));
+    ASSERT_TRUE(await(sync->loadComments(p.objectID())).ok());
+    EXPECT_EQ(rows(p).size(), 311u);
+    EXPECT_EQ(view()->count({"CommentElement", {}, {}, std::nullopt, 0, {}}), 311u);
+    EXPECT_EQ(view()->count({"Comment", {}, {}, std::nullopt, 0, {}}), 199u);
+}
+
+// A reload whose answer changed: the comment records take the new values, rows follow the new
+// order, and rows of comments no longer there go.
+TEST_F(CommentTree, AReloadFollowsTheThreadAsItIsNow) {
+    std::vector<std::string> top;
+    for (int i = 0; i < 4; ++i)
+        top.push_back(json.comment("c" + std::to_string(i), 0, "t3_45xjdr"));
+    service.on("/comments/45xjdr", Reply::json(200, json.comments(top)));
+    auto p = post("t3_45xjdr");
+    ASSERT_TRUE(await(sync->loadComments(p.objectID())).ok());
+    const auto before = view()->fetch(Queries::commentRowsOfPost(p.objectID()));
+
+    std::vector<std::string> now = {json.comment("c2", 0, "t3_45xjdr", {}, "edited"),
+                                    json.comment("c0", 0, "t3_45xjdr"),
+                                    json.comment("c9", 0, "t3_45xjdr")};
+    service.on("/comments/45xjdr", Reply::json(200, json.comments(now)));
+    ASSERT_TRUE(await(sync->loadComments(p.objectID())).ok());
+    std::vector<std::string> shown;
+    for (const auto& row : rows(p)) shown.push_back(row.comment);
+    EXPECT_EQ(shown, (std::vector<std::string>{"t1_c2", "t1_c0", "t1_c9"}));
+    const auto after = view()->fetch(Queries::commentRowsOfPost(p.objectID()));
+    EXPECT_EQ(after[0], before[2]);
+    EXPECT_EQ(after[1], before[0]);
+    EXPECT_EQ(RedditComment(view(), view()->fetch(Queries::commentById("t1_c2")).at(0)).body(),
+              "edited");
+    EXPECT_EQ(view()->count({"CommentElement", {}, {}, std::nullopt, 0, {}}), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// A lookup the store cannot answer must not become a second record or overlapping rows: the
+// load fails, and the context is left as it was.
+TEST(StoringAnswers, AFailedLookupIsTheLoadsErrorAndWritesNothing) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("RedditStore.sqlite").toStdString();
+    std::vector<std::string> stops;
+    Graph::ObjectID postId;
+    Graph::ObjectID feedId;
+    {
+        RedditStore store(path, [&](const std::string& message) { stops.push_back(message); });
+        auto view = store.persistentContainer()->viewContext();
+        auto p = insertRecord<RedditPost>(view);
+        p.setId(*ThingId::fromRawValue("t3_45xjdr"));
+        postId = p.objectID();
+        auto feed =
+            makeFrontpageFeed(FrontpageCategory::popularPosts, FrontpageSortOrder::best, view);
+        feedId = feed.objectID();
+        for (int i = 0; i < 2000; ++i) {
+            auto comment = insertRecord<RedditComment>(view);
+            comment.setId(*ThingId::fromRawValue("t1_x" + std::to_string(i)));
+            comment.setBody(std::string(200, char('a' + i % 26)));
+        }
+        store.save();
+    }
+    RedditStore reopened(path, [&](const std::string& message) { stops.push_back(message); });
+    ASSERT_TRUE(reopened.persistentContainer());
+    {
+        // Another program scribbles over the file's pages.
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char header[18] = {};
+        file.read(reinterpret_cast<char*>(header), sizeof header);
+        const std::streamoff pageSize = (header[16] << 8) | header[17];
+        file.seekp(pageSize * 4);
+        const std::string garbage(std::size_t(pageSize) * 40, '\x5a');
+        file.write(garbage.data(), std::streamsize(garbage.size()));
+    }
+    Basalt::LogCapture capture;
+    CommentJson json;
+    const QByteArray answer =
+        json.comments({json.comment("c0", 0, "t3_45xjdr"), json.comment("c1", 0, "t3_45xjdr")});
+    const auto comments = Basalt::decode<Threadwork::Comments>(
+        std::string_view(answer.constData(), std::size_t(answer.size())));
+    ASSERT_TRUE(comments.ok());
+    auto context = reopened.persistentContainer()->newBackgroundContext().value();
+    context->performAndWait([&] {
+        EXPECT_FALSE(storeComments(RedditPost(context, postId), *comments).ok());
+        EXPECT_FALSE(context->hasChanges());
+        EXPECT_FALSE(
+            addPage(RedditFeed(context, feedId), std::vector<Threadwork::Link>{comments->link}, {})
+                .ok());
+        EXPECT_FALSE(context->hasChanges());
+    });
+    EXPECT_TRUE(stops.empty());
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <SQLiteCpp/Database.h>
+
 #include "SyncFixture.h"
 #include "Tavrin/sync/FeedRecords.h"
 
@@ -35,10 +37,10 @@ protected:
     // The post list's query, on the view context.
     std::vector<ShownPost> shown(const RedditFeed& feed) {
         std::vector<ShownPost> out;
-        for (const auto& id : view()->fetch(Queries::postsOfFeed(feed.id()))) {
-            RedditPost post(view(), id);
-            out.push_back(
-                {post.idRawValue(), RedditPage(view(), *post.page()).index(), post.index()});
+        for (const auto& id : view()->fetch(Queries::itemsOfFeed(feed.id()))) {
+            RedditFeedItem item(view(), id);
+            out.push_back({RedditPost(view(), *item.post()).idRawValue(),
+                           RedditPage(view(), *item.page()).index(), item.index()});
         }
         return out;
     }
@@ -46,8 +48,9 @@ protected:
     // The post list's rule, then the service: false when the rule starts nothing.
     bool loadNext(const RedditFeed& feed) {
         auto request = nextPageRequest(feed);
-        if (!request) return false;
-        auto loaded = await(sync->loadNextPage(feed.objectID(), request->after));
+        EXPECT_TRUE(request.ok());
+        if (!request || !*request) return false;
+        auto loaded = await(sync->loadNextPage(feed.objectID(), (*request)->after));
         EXPECT_TRUE(loaded.ok()) << loaded.error().localizedDescription();
         return true;
     }
@@ -98,7 +101,8 @@ TEST_F(FeedPaging, TwoEqualLinksOfOnePageAreBothKept) {
               (std::vector<ShownPost>{{nameOf(links[0]), 0, 0}, {nameOf(links[0]), 0, 1}}));
 }
 
-TEST_F(FeedPaging, TheSameLinkInTwoFeedsIsStoredTwice) {
+// Two feeds, one record: a vote or a new score shows in both.
+TEST_F(FeedPaging, TheSameLinkInTwoFeedsIsStoredOnce) {
     service.on("/best", Reply::fixture("listing-best-02.json"));
     service.on("/r/pics/hot", Reply::fixture("listing-best-02.json"));
     auto home = homeFeed();
@@ -108,7 +112,8 @@ TEST_F(FeedPaging, TheSameLinkInTwoFeedsIsStoredTwice) {
     ASSERT_TRUE(loadNext(pics));
     const std::string link = nameOf(childrenOf("listing-best-02.json")[0]);
     EXPECT_EQ(view()->count({"Post", Graph::equals("idRawValue", link), {}, std::nullopt, 0, {}}),
-              2u);
+              1u);
+    EXPECT_EQ(view()->count({"Post", {}, {}, std::nullopt, 0, {}}), 25u);
     EXPECT_EQ(shown(home).size(), 25u);
     EXPECT_EQ(shown(pics).size(), 25u);
 }
@@ -119,7 +124,7 @@ TEST_F(FeedPaging, AFailedFetchAddsNoPageAndAsksForTheSameCursorAgain) {
                          Reply::fixture("listing-subreddit-top-01.json")});
     auto feed = homeFeed();
     ASSERT_TRUE(loadNext(feed));
-    auto failed = await(sync->loadNextPage(feed.objectID(), nextPageRequest(feed)->after));
+    auto failed = await(sync->loadNextPage(feed.objectID(), (*nextPageRequest(feed))->after));
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().kind, Threadwork::RedditError::Kind::redditIsOnFire);
     EXPECT_EQ(feed.pages().size(), 1u);
@@ -127,6 +132,33 @@ TEST_F(FeedPaging, AFailedFetchAddsNoPageAndAsksForTheSameCursorAgain) {
     const auto requests = service.requests("/best");
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].query.queryItemValue("after"), "t3_ikmxz9");
+}
+
+// Another connection to the store's file, as a damaged or meddled-with file would be.
+void alterStore(const QTemporaryDir& dir, const std::string& statement) {
+    SQLite::Database db(dir.filePath("RedditStore.sqlite").toStdString(), SQLite::OPEN_READWRITE);
+    db.exec(statement);
+}
+
+// A page that cannot be read is no end of the feed, and a page that cannot be numbered is not
+// dropped: both are errors of the load, which the list shows with Retry.
+TEST_F(FeedPaging, AFailedReadOrAPageBeyondTheRangeIsAnErrorNotTheEnd) {
+    service.on("/best", Reply::fixture("listing-best-02.json"));
+    auto feed = homeFeed();
+    // The feed already holds every page an index can number.
+    alterStore(dir,
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 32767) "
+               "INSERT INTO ZPage (Z_index, Z_createdAt, ZR_feed) SELECT i, 0, " +
+                   std::to_string(feed.objectID().key) + " FROM n");
+    auto beyond = await(sync->loadNextPage(feed.objectID(), ThingId::fromRawValue("t3_next")));
+    ASSERT_FALSE(beyond.ok());
+    EXPECT_EQ(beyond.error().kind, Threadwork::RedditError::Kind::store);
+    EXPECT_EQ(view()->count({"FeedItem", {}, {}, std::nullopt, 0, {}}), 0u);
+
+    alterStore(dir, "ALTER TABLE ZPage RENAME TO ZGone");
+    TestSupport::spin(20ms);  // the view's read snapshot ends with its turn
+    auto next = nextPageRequest(feed);
+    EXPECT_FALSE(next.ok()) << "read as the end of the feed";
 }
 
 // Which listing a feed's stored texts fetch, unknown texts reading as the defaults.

@@ -52,8 +52,8 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
 }
 
 // A complete, valid PNG of black RGB pixels: a few hundred kilobytes that decode to
-// width * height * 4 bytes.
-QByteArray blackPng(quint32 width, quint32 height) {
+// width * height * 4 bytes, and `padding` bytes more in a private chunk the decoder skips.
+QByteArray blackPng(quint32 width, quint32 height, int padding = 0) {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header(13, '\0');
     qToBigEndian(width, header.data());
@@ -61,6 +61,7 @@ QByteArray blackPng(quint32 width, quint32 height) {
     header[8] = 8;  // bits per channel
     header[9] = 2;  // RGB
     appendChunk(png, "IHDR", header);
+    if (padding > 0) appendChunk(png, "prVt", QByteArray(padding, '\0'));
 
     z_stream stream{};
     deflateInit(&stream, Z_BEST_COMPRESSION);
@@ -219,6 +220,25 @@ TEST_F(Images, APictureNeedingMoreMemoryThanTheLimitIsInvalid) {
     auto fine = load(strict, address("/fine.png"));
     ASSERT_TRUE(fine.result.ok());
     EXPECT_EQ(fine.result->size(), QSize(1000, 1000));
+}
+
+// A file larger than the limit is refused as it arrives, though what it holds would decode: 17 MiB
+// of padding around a small picture, against a limit of 16 MiB.
+TEST_F(Images, AFileLargerThanTheLimitIsRefusedAsItArrives) {
+    const QByteArray padded = blackPng(10, 10, 17 * 1024 * 1024);
+    service.on("/padded.png", image(padded));
+    service.on("/padded-chunked.png", image(padded).chunked());
+    ImageService strict(cache(), 16 * 1024 * 1024);
+    for (const char* path : {"/padded.png", "/padded-chunked.png"}) {
+        SCOPED_TRACE(path);
+        auto outcome = load(strict, address(path));
+        ASSERT_FALSE(outcome.result.ok());
+        EXPECT_EQ(outcome.result.error().kind, ImageError::Kind::invalid);
+    }
+    ImageService roomy(cache(), 64 * 1024 * 1024);
+    auto fine = load(roomy, address("/padded.png"));
+    ASSERT_TRUE(fine.result.ok()) << fine.result.error().description();
+    EXPECT_EQ(fine.result->size(), QSize(10, 10));
 }
 
 TEST_F(Images, DroppingTheSubscriptionAbortsTheTransfer) {

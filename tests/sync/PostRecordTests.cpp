@@ -151,7 +151,7 @@ TEST_F(PostRecords, RecordedMediaReadsBackEqual) {
     ASSERT_TRUE(listing.ok());
     const auto links = Threadwork::extractElements(std::move(listing->data.children));
     int checked = 0;
-    for (const auto& id : view()->fetch(Queries::postsOfFeed(feed.id()))) {
+    for (const auto& id : postsOfFeed(*view(), feed.id())) {
         RedditPost post(view(), id);
         const auto& link = *std::find_if(links.begin(), links.end(), [&](const Link& l) {
             return l.name.rawValue() == post.idRawValue();

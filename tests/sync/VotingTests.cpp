@@ -1,4 +1,8 @@
+#include <atomic>
+
 #include "SyncFixture.h"
+#include "Tavrin/sync/AccountService.h"
+#include "Tavrin/sync/FeedRecords.h"
 #include "Tavrin/sync/Voting.h"
 
 using namespace Tavrin;
@@ -38,8 +42,9 @@ TEST(VoteRules, PressingTheSetDirectionWithdrawsTheVote) {
 class Voting : public SyncTest {
 protected:
     RedditPost post(Status status, std::int64_t upvotes) {
+        // A post of its own for each case: one record per fullname.
         auto p = insertRecord<RedditPost>(view());
-        p.setId(*ThingId::fromRawValue("t3_ikj8uc"));
+        p.setId(*ThingId::fromRawValue("t3_ikj8u" + std::to_string(posts_++)));
         p.setCreatedAt(0);
         p.setVoteStatus(status);
         p.setNumberOfUpvotes(upvotes);
@@ -50,6 +55,7 @@ protected:
     Basalt::Result<bool, Threadwork::RedditError> vote(const RedditPost& p, VoteAction pressed) {
         return await(sync->vote(p.objectID(), pressed).receiveOn(Basalt::Scheduler::main()));
     }
+    int posts_ = 0;
     // What the store file holds, read by a context of its own.
     std::pair<Status, std::int64_t> saved(const RedditPost& p) {
         auto reader = container->newBackgroundContext().value();
@@ -93,7 +99,7 @@ TEST_F(Voting, AcceptedVotesStayAndAreSaved) {
         ASSERT_EQ(requests.size(), 1u) << label;
         const QUrlQuery form(QString::fromUtf8(requests[0].body));
         EXPECT_EQ(form.queryItemValue("dir").toStdString(), c.sent) << label;
-        EXPECT_EQ(form.queryItemValue("id"), "t3_ikj8uc") << label;
+        EXPECT_EQ(form.queryItemValue("id").toStdString(), p.idRawValue()) << label;
     }
 }
 
@@ -133,22 +139,82 @@ TEST_F(Voting, AnUnvoteWithoutAVoteChangesNothingButIsSent) {
     ASSERT_EQ(service.requests("/api/vote").size(), 1u);
 }
 
-TEST_F(Voting, ADroppedVoteLeavesNoUnsavedChangeBehind) {
-    service.on("/api/vote", Reply::json(200, "{}").parked());
-    auto p = post(Status::neutral, 10);
-    {
-        auto handle = sync->vote(p.objectID(), VoteAction::upvote).subscribe(nullptr, nullptr);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return service.parkedCount() == 1; }, 10s));
+// The view that voted may be gone (another post opened) before the answer: the service may
+// already have applied the vote, so it still runs to its answer and the store follows it.
+TEST_F(Voting, AVoteOutlivesTheViewThatSentIt) {
+    struct Case {
+        const char* what;
+        Reply reply;
+        std::pair<Status, std::int64_t> ends;
+    };
+    for (auto& c : std::vector<Case>{
+             {"accepted", Reply::json(200, "{}"), {Status::up, 11}},
+             {"refused", Reply::json(400, "{}"), {Status::neutral, 10}},
+             {"failed", Reply::json(500, "{}"), {Status::neutral, 10}},
+         }) {
+        service.clearRequests();
+        service.on("/api/vote", Reply(c.reply).parked());
+        auto p = post(Status::neutral, 10);
+        {
+            auto handle = sync->vote(p.objectID(), VoteAction::upvote).subscribe(nullptr, nullptr);
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return service.parkedCount() == 1; }, 10s))
+                << c.what;
+        }
+        service.releaseParked();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return saved(p) == c.ends; }, 10s)) << c.what;
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] { return std::make_pair(p.voteStatus(), p.numberOfUpvotes()) == c.ends; }, 10s))
+            << c.what;
+        EXPECT_EQ(service.requests("/api/vote").size(), 1u) << c.what;
     }
-    // Another operation's save must not write the abandoned vote.
-    service.on("/best", Reply::fixture("listing-subreddit-top-01.json"));
-    auto feed = insertRecord<RedditFeed>(view());
-    feed.setId("feed");
-    feed.setCreatedAt(0);
+}
+
+// Another feed's page, fetched before the vote landed, is stored while the vote is on its way:
+// the vote is not taken back by it.
+TEST_F(Voting, APageStoredWhileAVoteIsUnderWayKeepsTheVote) {
+    service.on("/best", Reply::fixture("listing-best-02.json"));
+    service.on("/r/pics/hot", Reply::fixture("listing-best-02.json"));
+    auto home = makeFrontpageFeed(FrontpageCategory::home, FrontpageSortOrder::best, view());
+    auto pics = makeSubredditFeed("pics", SubredditSortOrder::hot, view());
     store.save();
-    ASSERT_TRUE(await(sync->loadNextPage(feed.objectID(), std::nullopt)).ok());
-    EXPECT_EQ(saved(p), std::make_pair(Status::neutral, std::int64_t(10)));
+    ASSERT_TRUE(await(sync->loadNextPage(home.objectID(), std::nullopt)).ok());
+    RedditPost p(view(), view()->fetch(Queries::postById("t3_ikj8uc")).at(0));
+    ASSERT_EQ(saved(p), std::make_pair(Status::neutral, std::int64_t(17)));
+
+    service.on("/api/vote", Reply::json(200, "{}").parked());
+    std::atomic<bool> answered = false;
+    auto handle = sync->vote(p.objectID(), VoteAction::upvote).subscribeResult([&](const auto&) {
+        answered = true;
+    });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return service.parkedCount() == 1; }, 10s));
+    ASSERT_TRUE(await(sync->loadNextPage(pics.objectID(), std::nullopt)).ok());
     service.releaseParked();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return answered.load(); }, 10s));
+    EXPECT_EQ(saved(p), std::make_pair(Status::up, std::int64_t(18)));
+}
+
+// Signing out while a vote is on its way: whatever the answer, no mark of the account stays.
+TEST_F(Voting, AVoteAnsweredAfterSigningOutLeavesNoMark) {
+    for (auto reply : {Reply::json(200, "{}"), Reply::json(500, "{}")}) {
+        api->setCredential({"access", Threadwork::OAuthCredential::Clock::now() + 1h, "refresh",
+                            "identity read vote"});
+        service.on("/api/vote", std::move(reply).parked());
+        auto p = post(Status::down, 10);
+        std::atomic<bool> answered = false;
+        auto handle =
+            sync->vote(p.objectID(), VoteAction::upvote).subscribeResult([&](const auto&) {
+                answered = true;
+            });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return service.parkedCount() == 1; }, 10s));
+        auto signOut = api->signOut().subscribe(nullptr, nullptr);
+        AccountService(std::shared_ptr<RedditStoreType>(&store, [](RedditStoreType*) {
+        })).deleteAccountData();
+        service.releaseParked();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return answered.load(); }, 10s));
+        TestSupport::spin(50ms);
+        EXPECT_EQ(saved(p).first, Status::neutral);
+        EXPECT_EQ(p.voteStatus(), Status::neutral);
+    }
 }
 
 }  // namespace

@@ -73,6 +73,11 @@ int Context::entityNamed(const std::string& name) const {
 ObjectID Context::insert(const std::string& entityName) {
     const int entity = entityNamed(entityName);
     auto container = container_.lock();
+    if (!container) {
+        std::fprintf(stderr, "Context::insert(%s): the store's container is gone\n",
+                     entityName.c_str());
+        std::abort();
+    }
     ObjectID id{entity, container->nextKey(entity)};
     const auto& description = schema_->entities[std::size_t(entity)];
     Registered registered;
@@ -155,6 +160,8 @@ std::optional<Context::Snapshot> Context::loadFromStore(ObjectID object) {
 }
 
 void Context::reportReadFailure(const std::string& what) {
+    ++readFailures_;
+    lastReadFailure_ = what;
     if (auto container = container_.lock())
         container->readFailed(StoreError{"reading the store failed: " + what});
 }

@@ -64,6 +64,8 @@ public:
     void performAndWait(const std::function<void()>& work);
     bool isCurrent() const { return scheduler_->isCurrent(); }
 
+    // Precondition, checked in every build: the container (the store) is still there; a
+    // context outliving it stops the process with a message rather than inserting nowhere.
     ObjectID insert(const std::string& entity);
     void remove(ObjectID object);
     // False for a deleted object or one the store does not have.
@@ -78,6 +80,11 @@ public:
     // context's unsaved inserts, changes and deletes applied.
     std::vector<ObjectID> fetch(const FetchRequest& request);
     std::size_t count(const FetchRequest& request);
+    // The same, with a failed read of the store as an error rather than "nothing found": for
+    // a writer that must not insert a second record because a lookup failed.
+    Basalt::Result<std::vector<ObjectID>, StoreError> tryFetch(const FetchRequest& request);
+    // How many reads of the store have failed so far: a writer compares it across its lookups.
+    std::uint64_t readFailures() const { return readFailures_; }
 
     // Members of a to-many relationship; adding and removing keeps the inverse side in step.
     std::vector<ObjectID> toMany(ObjectID object, const std::string& relationship);
@@ -177,6 +184,9 @@ private:
         }
     }
     void reportReadFailure(const std::string& what);
+    // Failed reads so far, and the last one's description: tryFetch compares them.
+    std::uint64_t readFailures_ = 0;
+    std::string lastReadFailure_;
     std::optional<Snapshot> loadFromStore(ObjectID object);
     // The columns of an entity's row in the order readRow reads them.
     std::string rowColumns(int entity, const std::string& alias) const;

@@ -247,6 +247,14 @@ void Context::prefetch(const std::vector<ObjectID>& objects,
     }
 }
 
+Basalt::Result<std::vector<ObjectID>, StoreError> Context::tryFetch(const FetchRequest& request) {
+    const auto failuresBefore = readFailures_;
+    auto found = fetch(request);
+    if (readFailures_ != failuresBefore)
+        return Basalt::fail(StoreError{"reading the store failed: " + lastReadFailure_});
+    return found;
+}
+
 std::size_t Context::count(const FetchRequest& request) {
     return fetch({request.entity, request.predicate, {}, request.limit, 0, {}}).size();
 }

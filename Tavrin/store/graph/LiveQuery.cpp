@@ -79,7 +79,14 @@ void LiveQuery::noteReadProperties() {
 }
 
 void LiveQuery::performFetch() {
-    objects_ = context_->fetch(request_);
+    auto fetched = context_->tryFetch(request_);
+    if (fetched) {
+        objects_ = std::move(fetched).value();
+    } else {
+        objects_.clear();
+        lastError_ = fetched.error();
+        if (delegate_.didFail) delegate_.didFail(*lastError_);
+    }
     index();
     subscription_ = context_->objectsDidChange().subscribe(
         [this](const ChangeSet& changes) { refresh(changes); });
@@ -130,7 +137,15 @@ void LiveQuery::reportUpdatesInPlace(const ChangeSet& changes) {
 }
 
 void LiveQuery::refetch(const ChangeSet& changes) {
-    std::vector<ObjectID> fresh = context_->fetch(request_);
+    auto fetched = context_->tryFetch(request_);
+    if (!fetched) {
+        // A failed read is not "no results": what is shown stays.
+        lastError_ = fetched.error();
+        if (delegate_.didFail) delegate_.didFail(*lastError_);
+        return;
+    }
+    lastError_.reset();
+    std::vector<ObjectID> fresh = std::move(fetched).value();
     ObjectPositions newIndex(fresh);
 
     // What lies the same at both ends stays: an insertion into a long list diffs only what lies

@@ -23,6 +23,9 @@ struct LiveQueryDelegate {
     std::function<void(ObjectID, int oldIndex, int newIndex)> didMove;
     std::function<void(ObjectID, int index, const std::set<std::string>& properties)> didUpdate;
     std::function<void()> didChange;
+    // A fetch the store could not answer: the results stay as they were, and the next change
+    // fetches again.
+    std::function<void(const StoreError&)> didFail;
 };
 
 // The sorted results of a request on one context, kept current after every save and merge of
@@ -42,8 +45,10 @@ public:
     void setPropertiesNotReported(std::set<std::string> properties) {
         notReported_ = std::move(properties);
     }
-    // Fetches the results; changes are reported from then on.
+    // Fetches the results; changes are reported from then on. A failed read leaves no results
+    // (didFail is told, and lastError holds it until a fetch succeeds).
     void performFetch();
+    const std::optional<StoreError>& lastError() const { return lastError_; }
     const std::vector<ObjectID>& objects() const { return objects_; }
 
 private:
@@ -76,6 +81,7 @@ private:
     LiveQueryDelegate delegate_;
     std::vector<ObjectID> objects_;
     ObjectPositions positions_;
+    std::optional<StoreError> lastError_;
     Basalt::Cancellable subscription_;
 };
 

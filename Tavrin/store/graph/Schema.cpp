@@ -105,7 +105,9 @@ std::string compositeIndexStatement(const Schema& schema, const CompositeIndex& 
             (columns.empty() ? "" : ", ") +
             (attribute ? columnName(*attribute) : foreignKeyColumn(*entity.relationship(property)));
     }
-    return "CREATE INDEX IF NOT EXISTS " + name + " ON " + tableName(entity) + " (" + columns + ")";
+    if (index.unique) name += "_unique";
+    return std::string(index.unique ? "CREATE UNIQUE INDEX" : "CREATE INDEX") + " IF NOT EXISTS " +
+           name + " ON " + tableName(entity) + " (" + columns + ")";
 }
 
 std::string tableName(const Entity& entity) {
@@ -151,38 +153,53 @@ bool ownsForeignKey(const Schema& schema, const Entity& entity, const Relationsh
     return !relationship.toMany;
 }
 
+namespace {
+
+void appendEntityStatements(const Schema& schema, const Entity& entity,
+                            std::set<std::string>& joins, std::vector<std::string>& statements) {
+    std::string sql = "CREATE TABLE " + tableName(entity) + " (Z_PK INTEGER PRIMARY KEY";
+    for (const auto& a : entity.attributes) sql += ", " + columnName(a) + " " + sqlType(a.type);
+    for (const auto& r : entity.relationships) {
+        if (ownsForeignKey(schema, entity, r)) sql += ", " + foreignKeyColumn(r) + " INTEGER";
+    }
+    statements.push_back(sql + ")");
+    for (const auto& a : entity.attributes) {
+        if (!a.indexed) continue;
+        statements.push_back("CREATE INDEX " + tableName(entity) + "_" + a.name + " ON " +
+                             tableName(entity) + " (" + columnName(a) + ")");
+    }
+    for (const auto& r : entity.relationships) {
+        if (ownsForeignKey(schema, entity, r)) {
+            statements.push_back("CREATE INDEX " + tableName(entity) + "_" + r.name + " ON " +
+                                 tableName(entity) + " (" + foreignKeyColumn(r) + ")");
+        }
+        if (isManyToMany(schema, entity, r)) {
+            std::string join = joinTableName(entity, r);
+            if (!joins.insert(join).second) continue;
+            statements.push_back("CREATE TABLE " + join +
+                                 " (Z_SOURCE INTEGER NOT NULL, Z_TARGET INTEGER NOT NULL, "
+                                 "PRIMARY KEY (Z_SOURCE, Z_TARGET))");
+            statements.push_back("CREATE INDEX " + join + "_target ON " + join + " (Z_TARGET)");
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> creationStatements(const Schema& schema) {
     std::vector<std::string> statements;
     std::set<std::string> joins;
-    for (const auto& entity : schema.entities) {
-        std::string sql = "CREATE TABLE " + tableName(entity) + " (Z_PK INTEGER PRIMARY KEY";
-        for (const auto& a : entity.attributes) sql += ", " + columnName(a) + " " + sqlType(a.type);
-        for (const auto& r : entity.relationships) {
-            if (ownsForeignKey(schema, entity, r)) sql += ", " + foreignKeyColumn(r) + " INTEGER";
-        }
-        statements.push_back(sql + ")");
-        for (const auto& a : entity.attributes) {
-            if (!a.indexed) continue;
-            statements.push_back("CREATE INDEX " + tableName(entity) + "_" + a.name + " ON " +
-                                 tableName(entity) + " (" + columnName(a) + ")");
-        }
-        for (const auto& r : entity.relationships) {
-            if (ownsForeignKey(schema, entity, r)) {
-                statements.push_back("CREATE INDEX " + tableName(entity) + "_" + r.name + " ON " +
-                                     tableName(entity) + " (" + foreignKeyColumn(r) + ")");
-            }
-            if (isManyToMany(schema, entity, r)) {
-                std::string join = joinTableName(entity, r);
-                if (!joins.insert(join).second) continue;
-                statements.push_back("CREATE TABLE " + join +
-                                     " (Z_SOURCE INTEGER NOT NULL, Z_TARGET INTEGER NOT NULL, "
-                                     "PRIMARY KEY (Z_SOURCE, Z_TARGET))");
-                statements.push_back("CREATE INDEX " + join + "_target ON " + join + " (Z_TARGET)");
-            }
-        }
-    }
+    for (const auto& entity : schema.entities)
+        appendEntityStatements(schema, entity, joins, statements);
     for (const auto& index : schema.compositeIndexes)
         statements.push_back(compositeIndexStatement(schema, index));
+    return statements;
+}
+
+std::vector<std::string> entityCreationStatements(const Schema& schema, const std::string& entity) {
+    std::vector<std::string> statements;
+    std::set<std::string> joins;
+    appendEntityStatements(schema, *schema.entity(entity), joins, statements);
     return statements;
 }
 

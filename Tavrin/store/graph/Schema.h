@@ -53,6 +53,8 @@ struct Migration {
 struct CompositeIndex {
     std::string entity;
     std::vector<std::string> properties;
+    // No two rows share the values: saving a second one fails.
+    bool unique = false;
 };
 
 // Byte attributes (raw data, encoded media) can be large: a row is read without them, and they
@@ -98,5 +100,8 @@ bool ownsForeignKey(const Schema& schema, const Entity& entity, const Relationsh
 
 // CREATE TABLE / CREATE INDEX statements for a new store.
 std::vector<std::string> creationStatements(const Schema& schema);
+// The same for one entity added to an older store (its table, indexes and join tables; not the
+// composite indexes).
+std::vector<std::string> entityCreationStatements(const Schema& schema, const std::string& entity);
 
 }  // namespace Tavrin::Graph
