@@ -17,6 +17,9 @@ std::string YoutubeExtractionError::description() const {
         case Kind::unreadable:
             what = "extraction answer unreadable";
             break;
+        case Kind::refused:
+            what = "extraction refused";
+            break;
     }
     return detail.empty() ? what : std::string(what) + ": " + detail;
 }

@@ -24,6 +24,7 @@ struct YoutubeExtractionError {
         failed,       // it ended with an error status or crashed
         timedOut,     // it gave no answer within the time limit and was stopped
         unreadable,   // it answered with something other than video information
+        refused,      // the address is not one the program is run on (not https)
     };
 
     Kind kind;
@@ -39,7 +40,8 @@ class YoutubeExtractorType {
 public:
     virtual ~YoutubeExtractorType() = default;
 
-    // Starts at each subscription; dropping the subscription stops the work.
+    // Starts at each subscription; dropping the subscription stops the work. The outcome may
+    // arrive on any thread.
     virtual Basalt::Single<VideoInformation, YoutubeExtractionError> extractInformation(
         const QUrl& pageUrl) const = 0;
     // The "url" of the first stream, in the order reported, that reads as an address and that

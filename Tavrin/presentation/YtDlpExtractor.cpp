@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 
@@ -46,11 +47,23 @@ public:
 
     void start() {
         if (out_.isCancelled()) return;
+        // A configuration file in the folder Tavrin was started from would be read as the
+        // program's own: it runs in an empty folder of its own, and is told to read none.
+        workingDirectory_ = std::make_unique<QTemporaryDir>();
+        if (!workingDirectory_->isValid()) {
+            out_.fail(errorOf(
+                Kind::unavailable,
+                "no working folder for yt-dlp: " + workingDirectory_->errorString().toStdString()));
+            workingDirectory_.reset();
+            return;
+        }
         process_ = std::make_unique<QProcess>();
         QProcess* process = process_.get();
         process->setProgram(configuration_.program);
-        process->setArguments(
-            {QStringLiteral("-J"), QString::fromUtf8(pageUrl_.toEncoded(QUrl::FullyEncoded))});
+        process->setWorkingDirectory(workingDirectory_->path());
+        process->setArguments({QStringLiteral("--ignore-config"), QStringLiteral("-J"),
+                               QStringLiteral("--"),
+                               QString::fromUtf8(pageUrl_.toEncoded(QUrl::FullyEncoded))});
         process->setProcessChannelMode(QProcess::SeparateChannels);
         process->setStandardInputFile(QProcess::nullDevice());
         // A group of its own, so that killing it reaches whatever it started; and it dies
@@ -106,9 +119,18 @@ private:
                                                           (said.empty() ? "" : ": " + said))));
             return;
         }
-        const QByteArray answer = process_->readAllStandardOutput();
-        finish(YtDlpExtractor::readInformation(
-            std::string_view(answer.constData(), std::size_t(answer.size()))));
+        read(process_->readAllStandardOutput());
+    }
+
+    // Up to the size limit of JSON: parsed on the thread pool, never on the home thread.
+    void read(QByteArray answer) {
+        if (!process_) return;
+        release();
+        Basalt::Scheduler::global()->schedule([out = out_, answer = std::move(answer)] {
+            if (out.isCancelled()) return;
+            out.deliver(YtDlpExtractor::readInformation(
+                std::string_view(answer.constData(), std::size_t(answer.size()))));
+        });
     }
 
     void timedOut() {
@@ -147,11 +169,13 @@ private:
         }
         // Destroyed by the event loop, which also collects the killed child.
         process_.release()->deleteLater();
+        workingDirectory_.reset();
     }
 
     YtDlpConfiguration configuration_;
     QUrl pageUrl_;
     Emitter out_;
+    std::unique_ptr<QTemporaryDir> workingDirectory_;
     std::unique_ptr<QProcess> process_;
     std::string errorOutput_;
 };
@@ -193,14 +217,23 @@ YtDlpExtractor::YtDlpExtractor(YtDlpConfiguration configuration)
 
 Basalt::Single<VideoInformation, YoutubeExtractionError> YtDlpExtractor::extractInformation(
     const QUrl& pageUrl) const {
+    using Outcome = Basalt::Single<VideoInformation, YoutubeExtractionError>;
+    // The program takes many kinds of address, local files among them: it is given web pages
+    // fetched over TLS only. Older posts link video pages over http: those go as https.
+    QUrl page = pageUrl;
+    if (page.scheme() == QLatin1String("http")) page.setScheme(QStringLiteral("https"));
+    if (!page.isValid() || page.scheme() != QLatin1String("https") || page.host().isEmpty())
+        return Outcome::failure(errorOf(
+            Kind::refused, "yt-dlp is run on https addresses only, not \"" +
+                               pageUrl.toString(QUrl::FullyEncoded).left(200).toStdString() +
+                               "\""));
     const YtDlpConfiguration configuration = configuration_;
-    return Basalt::Single<VideoInformation, YoutubeExtractionError>(
-        [configuration, pageUrl](Emitter out) {
-            auto run = std::make_shared<YtDlpRun>(configuration, pageUrl, out);
-            const auto home = configuration.home;
-            home->schedule([run] { run->start(); });
-            out.onCancel([run, home] { home->schedule([run] { run->stop(); }); });
-        });
+    return Outcome([configuration, page](Emitter out) {
+        auto run = std::make_shared<YtDlpRun>(configuration, page, out);
+        const auto home = configuration.home;
+        home->schedule([run] { run->start(); });
+        out.onCancel([run, home] { home->schedule([run] { run->stop(); }); });
+    });
 }
 
 std::optional<std::string> YtDlpExtractor::bestPlayableLink(

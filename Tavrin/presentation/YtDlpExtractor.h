@@ -17,9 +17,11 @@ struct YtDlpConfiguration {
     Basalt::SchedulerPtr home;
 };
 
-// Runs `yt-dlp -J <page>` as a child process (no shell in between) and reads the streams from
-// its "formats". Each subscription runs the program once; cancelling the subscription, or
-// the time limit, kills it and whatever it started.
+// Runs `yt-dlp --ignore-config -J -- <page>` as a child process (no shell in between), in an
+// empty temporary folder of its own, and reads the streams from its "formats". Only https pages
+// are handed over; anything else is refused before the program starts. Each subscription runs
+// the program once; cancelling the subscription, or the time limit, kills it and whatever it
+// started. The answer is parsed on the thread pool, and the outcome arrives there.
 class YtDlpExtractor final : public YoutubeExtractorType {
 public:
     YtDlpExtractor() : YtDlpExtractor(YtDlpConfiguration{}) {}

@@ -2,9 +2,11 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -20,8 +22,8 @@ namespace {
 
 const QUrl watchPage("https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=42");
 
-// A stand-in for the extracting program: a shell script that notes each run, its process id
-// and its arguments, then runs the given lines.
+// A stand-in for the extracting program: a shell script that notes each run, its process id,
+// its arguments, its working folder with what is in it, then runs the given lines.
 class FakeYtDlp {
 public:
     explicit FakeYtDlp(const std::string& lines) {
@@ -34,7 +36,8 @@ public:
             path("pid") +
             "'\n"
             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-            path("arguments") + "'\n" + lines + "\n";
+            path("arguments") + "'\n" + "pwd > '" + path("cwd") + "'\n" + "ls -A > '" +
+            path("listing") + "'\n" + lines + "\n";
         write("yt-dlp", script);
         QFile::setPermissions(QString::fromStdString(path("yt-dlp")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -154,9 +157,90 @@ TEST_F(VideoContent_, TheFirstPlayableStreamOfTheProgramsAnswer) {
     auto outcome = playableUrl(model);
     ASSERT_TRUE(outcome && outcome->ok()) << outcome->error().description();
     EXPECT_EQ(outcome->value(), QUrl("https://media.test/hls/index.m3u8"));
-    // One argument for the page, whatever it contains: no shell in between.
+}
+
+TEST_F(VideoContent_, TheProgramReadsNoConfigurationAndTakesThePageAsAnAddressOnly) {
+    auto fake = printing(information({format("https://media.test/hls/index.m3u8", "m3u8")}));
+    VideoContentViewModel model(youtube(watchPage), fake->extractor());
+    ASSERT_TRUE(playableUrl(model).value().ok());
+    // One argument for the page, whatever it contains, after the end of the options: no shell
+    // in between, and no page read as an option.
+    EXPECT_EQ(
+        fake->read("arguments"),
+        "--ignore-config\n-J\n--\n" + watchPage.toString(QUrl::FullyEncoded).toStdString() + "\n");
+}
+
+TEST_F(VideoContent_, TheProgramRunsInAnEmptyPrivateFolderOfItsOwn) {
+    // Where Tavrin was started from holds a configuration file the program would obey.
+    QTemporaryDir startedFrom;
+    std::ofstream(startedFrom.filePath("yt-dlp.conf").toStdString()) << "--exec 'touch pwned'\n";
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedFrom.path()));
+    FakeYtDlp fake(
+        "stat -c %a . > \"$(dirname \"$0\")/mode\"\n"
+        "cat \"$(dirname \"$0\")/answer.json\"");
+    fake.write("answer.json", information({format("https://media.test/hls/index.m3u8", "m3u8")}));
+    VideoContentViewModel model(youtube(watchPage), fake.extractor());
+    auto outcome = playableUrl(model);
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(outcome && outcome->ok());
+
+    std::string cwd = fake.read("cwd");
+    while (!cwd.empty() && cwd.back() == '\n') cwd.pop_back();
+    ASSERT_FALSE(cwd.empty());
+    EXPECT_NE(QDir(QString::fromStdString(cwd)).canonicalPath(),
+              QDir(startedFrom.path()).canonicalPath());
+    EXPECT_EQ(fake.read("listing"), "");
+    EXPECT_EQ(fake.read("mode"), "700\n");
+    // Gone once the program has answered.
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return !QFile::exists(QString::fromStdString(cwd)); }, 5s));
+}
+
+TEST_F(VideoContent_, OnlyHttpsPagesAreHandedToTheProgram) {
+    const std::vector<QUrl> refused{
+        QUrl("file:///etc/passwd"),   QUrl("ftp://www.youtube.com/watch?v=dQw4w9WgXcQ"),
+        QUrl("ytsearch:never gonna"), QUrl("--exec=touch pwned"),
+        QUrl("https:///no-host"),     QUrl(),
+    };
+    for (const QUrl& page : refused) {
+        auto fake = printing(information({format("https://media.test/hls/index.m3u8", "m3u8")}));
+        VideoContentViewModel model(youtube(page), fake->extractor());
+        auto outcome = playableUrl(model);
+        ASSERT_TRUE(outcome && !outcome->ok()) << page.toString().toStdString();
+        ASSERT_NE(outcome->error().extractionError(), nullptr) << page.toString().toStdString();
+        EXPECT_EQ(outcome->error().extractionError()->kind, YoutubeExtractionError::Kind::refused)
+            << page.toString().toStdString();
+        EXPECT_NE(outcome->error().description().find("https"), std::string::npos);
+        TestSupport::spin(50ms);
+        EXPECT_FALSE(fake->started()) << page.toString().toStdString();
+    }
+}
+
+TEST_F(VideoContent_, AnHttpPageIsHandedOverAsHttps) {
+    auto fake = printing(information({format("https://media.test/hls/index.m3u8", "m3u8")}));
+    VideoContentViewModel model(youtube(QUrl("http://www.youtube.com/watch?v=dQw4w9WgXcQ")),
+                                fake->extractor());
+    ASSERT_TRUE(playableUrl(model).value().ok());
     EXPECT_EQ(fake->read("arguments"),
-              "-J\n" + watchPage.toString(QUrl::FullyEncoded).toStdString() + "\n");
+              "--ignore-config\n-J\n--\nhttps://www.youtube.com/watch?v=dQw4w9WgXcQ\n");
+}
+
+TEST_F(VideoContent_, TheAnswerIsParsedOffTheGuiThread) {
+    // The program runs from the GUI thread's loop; its answer, up to 64 MB of JSON, is read on
+    // the thread pool.
+    auto fake = printing(information({format("https://media.test/hls/index.m3u8", "m3u8")}));
+    auto extractor = fake->extractor();
+    std::atomic<QThread*> readOn{nullptr};
+    std::atomic<bool> ok{false};
+    auto subscription = extractor->extractInformation(watchPage).subscribeResult(
+        [&](Basalt::Result<VideoInformation, YoutubeExtractionError> r) {
+            ok = r.ok();
+            readOn = QThread::currentThread();
+        });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return readOn.load() != nullptr; }, 30s));
+    EXPECT_TRUE(ok);
+    EXPECT_NE(readOn.load(), QCoreApplication::instance()->thread());
 }
 
 TEST_F(VideoContent_, NoPlayableStreamOrAnUnreadableAddressAreTheModelsErrors) {

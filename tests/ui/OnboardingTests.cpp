@@ -213,6 +213,18 @@ TEST_F(Onboarding, OnlyTheLatestRequestsStateIsAccepted) {
     EXPECT_TRUE(request.body.contains("redirect_uri=tavrin://auth/callback"));
 }
 
+// The browser hands the same address back twice (a reload, a second click): one exchange.
+TEST_F(Onboarding, AStateIsAcceptedOnce) {
+    showSignIn();
+    signIn().sendSignInRequest();
+    signIn().handleAuthCallback(stateOf(opened[0]), "code");
+    signIn().handleAuthCallback(stateOf(opened[0]), "code");
+    EXPECT_EQ(signIn().errorMessage(), unexpectedState);
+    ASSERT_TRUE(waitUntil([&] { return world.storedAccounts() == 1; }));
+    TestSupport::spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(tokenRequests(), 1u);
+}
+
 TEST_F(Onboarding, AForeignStateThenTheRightOneStillSignsIn) {
     showSignIn();
     signIn().sendSignInRequest();

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "Tavrin/presentation/NamedImages.h"
+#include "Tavrin/ui/support/LinkOpener.h"
+#include "TavrinConfig.h"
 
 namespace Tavrin {
 namespace {
@@ -48,7 +50,14 @@ AboutViewController::AboutViewController(Dependencies dependencies, QWidget* par
            "<a href=\"https://tavrin.app/artwork\">source</a>."),
         this);
     appIconCopyrightLabel_->setTextFormat(Qt::RichText);
-    appIconCopyrightLabel_->setOpenExternalLinks(true);
+    appIconCopyrightLabel_->setOpenExternalLinks(false);
+    const LinkOpener links(LinkPolicy(QUrl(QString::fromUtf8(TavrinConfig::webBaseUrl))));
+    connect(appIconCopyrightLabel_, &QLabel::linkActivated, this,
+            [this, links](const QString& link) { links.open(link, appIconCopyrightLabel_); });
+    connect(appIconCopyrightLabel_, &QLabel::linkHovered, this, [this, links](const QString& link) {
+        appIconCopyrightLabel_->setToolTip(link.isEmpty() ? QString()
+                                                          : links.policy().describe(QUrl(link)));
+    });
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);

@@ -1,6 +1,7 @@
 #include "Tavrin/ui/detail/StyledTextView.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QTextDocument>
 
 #include <cmath>
@@ -16,10 +17,14 @@ void StyledTextView::makeTransparent(QTextBrowser& browser) {
     browser.viewport()->setAutoFillBackground(false);
 }
 
-StyledTextView::StyledTextView(StyledTextDocument documents, QWidget* parent)
-    : QTextBrowser(parent), documents_(std::move(documents)) {
+StyledTextView::StyledTextView(StyledTextDocument documents, LinkOpener links, QWidget* parent)
+    : QTextBrowser(parent), documents_(std::move(documents)), links_(std::move(links)) {
     setFrameShape(QFrame::NoFrame);
-    setOpenExternalLinks(true);
+    // A followed link would replace the text with whatever the link names, a local file too.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& link) { links_.open(link, this); });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(0, 0, 0, 0);
@@ -50,6 +55,23 @@ int StyledTextView::heightForWidth(int width) const {
 QSize StyledTextView::sizeHint() const {
     const int width = this->width() > 0 ? this->width() : 400;
     return {width, heightForWidth(width)};
+}
+
+QVariant StyledTextView::loadResource(int, const QUrl&) {
+    return {};
+}
+
+bool StyledTextView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString link = anchorAt(help->pos());
+        if (!link.isEmpty()) {
+            // The real target, not a title the writer gave the link.
+            links_.showTarget(QUrl(link), help->globalPos(), viewport());
+            return true;
+        }
+    }
+    return QTextBrowser::viewportEvent(event);
 }
 
 void StyledTextView::changeEvent(QEvent* event) {

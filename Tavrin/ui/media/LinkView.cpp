@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,9 +44,21 @@ void LinkView::setOrientation(Orientation orientation) {
 
 void LinkView::setUrl(std::optional<QUrl> url) {
     url_ = std::move(url);
-    setToolTip(url_ ? url_->toString() : QString());
+    updateToolTip();
     copyLinkAction_->setEnabled(url_.has_value());
     update();
+}
+
+void LinkView::setLinkOpener(LinkOpener links) {
+    links_ = std::move(links);
+    updateToolTip();
+}
+
+void LinkView::updateToolTip() {
+    if (!url_)
+        setToolTip({});
+    else
+        setToolTip(links_ ? links_->policy().describe(*url_) : url_->toString());
 }
 
 void LinkView::setImage(QImage image) {
@@ -72,12 +83,12 @@ void LinkView::copyLink() const {
     QGuiApplication::clipboard()->setText(url_->toString(QUrl::FullyEncoded));
 }
 
-void LinkView::open() const {
+void LinkView::open() {
     if (linkClicked) {
         linkClicked(url_);
         return;
     }
-    if (url_) QDesktopServices::openUrl(*url_);
+    if (url_ && links_) links_->open(*url_, this);
 }
 
 QSize LinkView::sizeHint() const {

@@ -8,6 +8,7 @@
 
 #include "Tavrin/presentation/NamedColors.h"
 #include "Tavrin/presentation/NamedImages.h"
+#include "Tavrin/ui/support/LinkOpener.h"
 
 class QAction;
 
@@ -15,9 +16,12 @@ namespace Tavrin {
 
 // A link as a card with rounded corners: the page's preview picture beside (or above) one line
 // naming the host, without "www.", and then the path, each in its own colour and cut at the
-// end when the line is too long. A click opens the address; "Copy link" in the context menu
+// end when the line is too long. A click opens the address through the link opener, whose
+// policy also gives the tool tip (where the card really leads); "Copy link" in the context menu
 // copies all of it.
 class LinkView : public QAbstractButton {
+    Q_OBJECT
+
 public:
     enum class Orientation { horizontal, vertical };
 
@@ -36,6 +40,8 @@ public:
     // Refreshes the line and the tool tip; none leaves the card blank.
     void setUrl(std::optional<QUrl> url);
     const std::optional<QUrl>& url() const { return url_; }
+    // Without one, a click opens nothing (unless linkClicked takes it).
+    void setLinkOpener(LinkOpener links);
 
     // The page's preview; a null image brings back the placeholder.
     void setImage(QImage image);
@@ -50,7 +56,7 @@ public:
     // Puts the whole address on the clipboard as plain text.
     void copyLink() const;
 
-    // What a click does with the card's address; opens it in the browser when unset.
+    // What a click does with the card's address; the link opener has it when unset.
     std::function<void(const std::optional<QUrl>&)> linkClicked;
 
     QSize sizeHint() const override;
@@ -65,10 +71,12 @@ private:
     QRectF labelRect() const;
     QColor normalBackground() const;
     QColor highlightedBackground() const;
-    void open() const;
+    void open();
+    void updateToolTip();
 
     Orientation orientation_;
     std::optional<QUrl> url_;
+    std::optional<LinkOpener> links_;
     QImage image_;
     const qreal desiredWidth_;
     const qreal maxDesiredHeight_;

@@ -117,6 +117,8 @@ void SignInViewController::handleAuthCallback(const QString& state, const QStrin
         setErrorMessage(tr("Internal error, got unexpected state."));
         return;
     }
+    // Single use: the same address handed back again (a reload, a replay) starts nothing.
+    state_.clear();
     showLoading(true);
     auto api = dependencies_.get<Threadwork::HasRedditApiService>().redditApi();
     QPointer<SignInViewController> page(this);
