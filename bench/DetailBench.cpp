@@ -24,6 +24,7 @@
 
 #include "PeakMemory.h"
 #include "Tavrin/presentation/AppearanceService.h"
+#include "Tavrin/presentation/MarkdownRenderer.h"
 #include "Tavrin/store/RedditRecords.h"
 #include "Tavrin/store/RedditStore.h"
 #include "Tavrin/sync/ImageService.h"
@@ -32,6 +33,7 @@
 #include "Tavrin/ui/detail/PostDetailListView.h"
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
 #include "Tavrin/ui/detail/PostDetailViewController.h"
+#include "Tavrin/ui/detail/StyledTextDocument.h"
 #include "Threadwork/client/RedditApi.h"
 #include "TimeRatioReporter.h"
 #include "demo/DemoCommentTree.h"
@@ -479,6 +481,43 @@ void BM_DetailResidentSet(benchmark::State& state) {
     }
 }
 
+// The widest table a body may hold, as the thread lays it out on the GUI thread: the cells the
+// renderer accepts at most, 20 columns of them, at a window's width.
+QString widestTable() {
+    const int columns = 20;
+    const QString line = QStringLiteral("|") + QStringLiteral("cell|").repeated(columns) + '\n';
+    return line + QStringLiteral("|") + QStringLiteral("-|").repeated(columns) + '\n' +
+           line.repeated(MarkdownRenderer::maximumTableCells / columns - 1);
+}
+
+void layOut(benchmark::State& state, const StyledText& text) {
+    const StyledTextDocument documents(NamedColors::fromResources(), NamedImages::fromResources());
+    const QPalette palette = QApplication::palette();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto document = documents.make(text, palette, 700);
+        benchmark::DoNotOptimize(document->size());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
+void BM_WidestTableLayout(benchmark::State& state) {
+    const AppearanceService appearance;
+    const MarkdownRenderer renderer(appearance.markdownStylingConfiguration(0));
+    auto rendered = renderer.render(widestTable());
+    if (!rendered) {
+        state.SkipWithError("the widest table was refused");
+        return;
+    }
+    layOut(state, *rendered);
+}
+
+// The same source as one plain paragraph per line: what a refused table is shown as.
+void BM_PlainTextLayout(benchmark::State& state) {
+    const AppearanceService appearance;
+    layOut(state, StyledText(widestTable(), appearance.markdownStylingConfiguration(0).body));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -514,6 +553,14 @@ int main(int argc, char** argv) {
         ->Iterations(10)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WidestTableLayout", BM_WidestTableLayout)
+        ->Iterations(10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PlainTextLayout", BM_PlainTextLayout)
+        ->Iterations(10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     Bench::TimeRatioReporter reporter({
         {"BM_DetailFirstFrame/10000/iterations:3/manual_time",
@@ -522,6 +569,8 @@ int main(int argc, char** argv) {
          "BM_PlainListScrollFrame/10000/iterations:300/manual_time"},
         {"BM_DetailExpansion/20/iterations:10/manual_time",
          "BM_PlainListInsertion/20/iterations:10/manual_time"},
+        {"BM_WidestTableLayout/iterations:10/manual_time",
+         "BM_PlainTextLayout/iterations:10/manual_time"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf(

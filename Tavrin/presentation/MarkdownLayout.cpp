@@ -72,10 +72,7 @@ Basalt::Result<StyledText, MarkdownError> MarkdownLayout::lay(cmark_node* root) 
     while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
         cmark_node* node = cmark_iter_get_node(iter.get());
         if (event == CMARK_EVENT_ENTER) {
-            if (!enter(node))
-                return Basalt::fail(
-                    MarkdownError{QStringLiteral("quotes and lists nested deeper than %1 levels")
-                                      .arg(MarkdownRenderer::maximumNesting)});
+            if (!enter(node)) return Basalt::fail(refusal());
         } else if (event == CMARK_EVENT_EXIT) {
             leave(node);
         }
@@ -170,7 +167,16 @@ bool MarkdownLayout::enter(cmark_node* node) {
             enterExtension(node, cmark_node_get_type_string(node));
             break;
     }
-    return quoteDepth_ + int(lists_.size()) <= MarkdownRenderer::maximumNesting;
+    return quoteDepth_ + int(lists_.size()) <= MarkdownRenderer::maximumNesting &&
+           tableCells_ <= MarkdownRenderer::maximumTableCells;
+}
+
+MarkdownError MarkdownLayout::refusal() const {
+    if (tableCells_ > MarkdownRenderer::maximumTableCells)
+        return {QStringLiteral("tables of more than %1 cells in all")
+                    .arg(MarkdownRenderer::maximumTableCells)};
+    return {QStringLiteral("quotes and lists nested deeper than %1 levels")
+                .arg(MarkdownRenderer::maximumNesting)};
 }
 
 void MarkdownLayout::leave(cmark_node* node) {
@@ -227,6 +233,9 @@ void MarkdownLayout::enterExtension(cmark_node* node, const char* type) {
         beginParagraph(BlockKind::tableRow, style);
         paragraph_->style.tableHeader = header;
         if (table_) {
+            // Every row is laid out with a stop for each of the table's columns, however few
+            // cells it has.
+            tableCells_ += int(table_->columnWidths.size());
             paragraph_->style.tableColumnWidths = table_->columnWidths;
             table_->cell = 0;
             ++table_->rows;

@@ -31,7 +31,9 @@ private:
         int cell = 0;
     };
 
+    // False once the text passes a bound of the renderer; refusal() says which.
     bool enter(cmark_node* node);
+    MarkdownError refusal() const;
     void leave(cmark_node* node);
     void enterExtension(cmark_node* node, const char* type);
     void leaveExtension(const char* type);
@@ -57,6 +59,7 @@ private:
     std::vector<qsizetype> linkStarts_;     // text length when each open link or image began
     qsizetype textLength_ = 0;
     int quoteDepth_ = 0;
+    int tableCells_ = 0;
 };
 
 }  // namespace Tavrin

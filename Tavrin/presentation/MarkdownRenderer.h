@@ -25,6 +25,9 @@ public:
     // Quotes and lists nested deeper than this are refused rather than drawn as a wall of
     // stripes and indentation.
     static constexpr int maximumNesting = 32;
+    // A post may hold a table of twenty thousand cells: laying out that many would hold the GUI
+    // thread for seconds. Such a text is shown as it was written.
+    static constexpr int maximumTableCells = 2000;
 
     explicit MarkdownRenderer(MarkdownStylingConfiguration configuration)
         : configuration_(std::move(configuration)) {}

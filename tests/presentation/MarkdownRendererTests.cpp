@@ -194,6 +194,32 @@ TEST(MarkdownRenderer, NestingBeyondTheLimitFailsAndFallsBackToThePlainText) {
     EXPECT_FALSE(renderer().render(list));
 }
 
+// A table of `columns` columns: the header and `rows` full rows below it.
+QString table(int columns, int rows) {
+    const QString line = QStringLiteral("|") + QStringLiteral("x|").repeated(columns) + '\n';
+    return line + QStringLiteral("|") + QStringLiteral("-|").repeated(columns) + '\n' +
+           line.repeated(rows);
+}
+
+// Laying out the thousands of cells a long post's table may hold stalled the GUI thread for
+// seconds.
+TEST(MarkdownRenderer, TablesBeyondTheCellLimitFallBackToThePlainText) {
+    const int limit = MarkdownRenderer::maximumTableCells;
+    const int columns = 20;
+    auto fine = renderer().render(table(columns, limit / columns - 1));
+    ASSERT_TRUE(fine) << fine.error().message.toStdString();
+    EXPECT_EQ(fine->paragraphs().size(), std::size_t(limit / columns));
+
+    // The second: 20,000 cells in 40 KB, as long as a post may be.
+    for (const QString& tooMany : {table(columns, limit / columns), table(100, 199)}) {
+        auto refused = renderer().render(tooMany);
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(refused.error().message.contains(QString::number(limit)));
+        EXPECT_EQ(renderer().renderOrPlainText(tooMany),
+                  StyledText(tooMany, renderer().configuration().body));
+    }
+}
+
 TEST(MarkdownRenderer, HostileInputRendersWithoutLosingItsText) {
     const QString inputs[] = {
         QString(20'000, QLatin1Char('*')) + QStringLiteral("x"),

@@ -64,7 +64,10 @@ protected:
     // A post of the link the comments belong to, saved in the view context.
     Tavrin::RedditPost post(const std::string& fullname = "t3_45xjdr",
                             const std::string& title = "A post") {
-        auto p = Tavrin::insertRecord<Tavrin::RedditPost>(view());
+        // One record per fullname, as the program keeps them.
+        const auto found = view()->fetch(Tavrin::Queries::postById(fullname));
+        auto p = found.empty() ? Tavrin::insertRecord<Tavrin::RedditPost>(view())
+                               : Tavrin::RedditPost(view(), found[0]);
         p.setId(*Threadwork::ThingId::fromRawValue(fullname));
         p.setTitle(title);
         p.setCreatedAt(0);

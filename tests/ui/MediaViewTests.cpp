@@ -171,6 +171,17 @@ TEST(ImageGallery, Screenshots) {
     });
 }
 
+// A lookup of the gallery among other widgets finds the gallery, not whichever widget comes
+// first.
+TEST(ImageGallery, IsFoundByItsOwnType) {
+    QWidget holder;
+    auto* other = new QWidget(&holder);
+    auto* gallery =
+        new PostDetailMediaGalleryView(std::make_shared<ControlledImageService>(), &holder);
+    EXPECT_EQ(qobject_cast<PostDetailMediaGalleryView*>(other), nullptr);
+    EXPECT_EQ(holder.findChild<PostDetailMediaGalleryView*>(), gallery);
+}
+
 // The header's picture is as wide as the view and as tall as its proportions make it; a click
 // reports itself.
 TEST(PostDetailMediaImage, KeepsThePicturesProportionsAndReportsClicks) {

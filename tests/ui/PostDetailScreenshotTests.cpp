@@ -90,6 +90,23 @@ TEST_F(PostDetailScreenshots, ASelfPostWithATableAndCodeAndADeepThread) {
         ASSERT_TRUE(waitUntil(visibleRendered, 10s));
         TestSupport::spin(100ms);
         shoot(window, "detail-deep-thread-" + scheme);
+
+        // The placeholder's answer holds nothing: the row stays and says so, with Retry.
+        service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren({})));
+        int more = -1;
+        for (int row = 2; row < model.rowCount() && more < 0; ++row)
+            if (model.snapshot(row)->isMore) more = row;
+        ASSERT_GE(more, 0);
+        controller->expand(more);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return !model.data(model.index(more), PostDetailListModel::expansionFailureRole)
+                            .toString()
+                            .isEmpty();
+            },
+            10s));
+        TestSupport::spin(100ms);
+        shoot(window, "detail-more-failed-" + scheme);
     });
 }
 

@@ -320,12 +320,53 @@ TEST_F(PostView, AFailedExpansionStopsTheSpinnerAndKeepsTheRow) {
     EXPECT_FALSE(controller->listView()->spinnersTurning());
     EXPECT_EQ(model.rowCount(), 12);
     EXPECT_EQ(model.kind(6), Kind::more);
+    EXPECT_EQ(model.data(model.index(6), PostDetailListModel::expansionFailureRole).toString(),
+              "Couldn't load more comments.");
+
+    // An answer with nothing in it keeps the row too, and says so.
+    service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren({})));
+    controller->expand(6);
+    EXPECT_TRUE(
+        model.data(model.index(6), PostDetailListModel::expansionFailureRole).toString().isEmpty());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return model.data(model.index(6), PostDetailListModel::expansionFailureRole)
+                       .toString() == "Nothing more could be loaded.";
+        },
+        10s));
+    EXPECT_EQ(model.rowCount(), 12);
+    EXPECT_EQ(model.kind(6), Kind::more);
+    EXPECT_TRUE(model.data(model.index(6), Qt::DisplayRole).toString().endsWith("Retry"));
 
     // And it can be pressed again.
     service.on("/api/morechildren",
                Reply::json(200, CommentJson::moreChildren({json.comment("k0", 1, "t1_c3")})));
     controller->expand(6);
     EXPECT_TRUE(waitUntil([&] { return shown(model, 6) == "t1_k0"; }, 10s));
+}
+
+// Another load of the same thread changes the comment records, not the rows: the rows shown
+// follow them.
+TEST_F(PostView, ARowFollowsItsCommentsRecord) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    auto p = post();
+    auto controller = postView(p);
+    auto& model = controller->model();
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 12; }, 10s));
+    const CommentRowSnapshot before = *model.snapshot(2);
+    const auto element = before.objectId;
+    auto writer = container->newBackgroundContext().value();
+    writer->performAndWait([&] {
+        RedditComment comment(writer, *RedditCommentElement(writer, element).comment());
+        comment.setBody("Edited elsewhere");
+        comment.setNumberOfUpvotes(4242);
+        ASSERT_TRUE(writer->save().ok());
+    });
+    ASSERT_TRUE(waitUntil(
+        [&] { return model.snapshot(model.rowOf(element))->bodyMarkdown == "Edited elsewhere"; },
+        10s));
+    const CommentRowSnapshot* after = model.snapshot(model.rowOf(element));
+    EXPECT_NE(after->subtitle.plainText(), before.subtitle.plainText());
 }
 
 TEST_F(PostView, StoredCommentsShowAtOnceWithoutARequest) {
@@ -387,6 +428,24 @@ TEST_F(PostView, TextsTakeTheColoursOfTheWindowsScheme) {
     auto* editor = qobject_cast<QTextBrowser*>(list->indexWidget(controller->model().index(2)));
     ASSERT_TRUE(editor);
     EXPECT_EQ(firstColor(editor->document()), colors.color(ColorRole::controlText, scheme));
+}
+
+// The reader votes, then opens another post before the service answers: the service may have
+// applied the vote already, so it is not taken back.
+TEST_F(PostView, AVoteSurvivesOpeningAnotherPost) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    service.on("/comments/other", Reply::json(200, json.comments({})));
+    service.on("/api/vote", Reply::json(200, "{}").parked());
+    auto voted = post();
+    auto controller = postView(voted);
+    controller->header()->upvoteButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return service.parkedCount() == 1; }, 10s));
+    controller->setPost(post("t3_other", "Another post"));
+    TestSupport::spin(100ms);
+    service.releaseParked();
+    EXPECT_TRUE(waitUntil([&] { return voted.voteStatus() == RedditPost::VoteStatus::up; }, 10s));
+    TestSupport::spin(100ms);
+    EXPECT_EQ(voted.voteStatus(), RedditPost::VoteStatus::up);
 }
 
 TEST_F(PostView, TheHeadersVoteButtonVotes) {

@@ -201,7 +201,7 @@ TEST_F(PostList, SelectionReachesTheListModelAndTheDetailPane) {
     EXPECT_EQ(current(listModel->outputs().selectedPostIndex()), std::optional<int>(2));
     const auto shown = current(detailModel->outputs().currentPost());
     ASSERT_TRUE(shown.has_value());
-    EXPECT_EQ(shown->objectID(), rows().objectId(2));
+    EXPECT_EQ(shown->objectID(), rows().postId(2));
 
     list().selectionModel()->clear();
     EXPECT_EQ(current(listModel->outputs().selectedPostIndex()), std::nullopt);
@@ -243,10 +243,10 @@ TEST_F(PostList, KeyboardMovesOpensPreviewsAndVotes) {
 
     key(Qt::Key_Return);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], rows().objectId(2));
+    EXPECT_EQ(opened[0], rows().postId(2));
     key(Qt::Key_Space);
     ASSERT_EQ(previewed.size(), 1u);
-    EXPECT_EQ(previewed[0].first, rows().objectId(2));
+    EXPECT_EQ(previewed[0].first, rows().postId(2));
     ASSERT_TRUE(previewed[0].second.has_value());
     EXPECT_EQ(previewed[0].second->size(), QSize(70, 70));
     EXPECT_EQ(controller->selectedPost()->first, 2) << "the space did not reach the list";
@@ -376,7 +376,7 @@ TEST_F(PostList, PicturesLoadNearTheViewportAndAreDroppedFarFromIt) {
     while (!urlOf(firstWithPicture)) ++firstWithPicture;
     ASSERT_LT(firstWithPicture, 5);
     EXPECT_EQ(images->loadsOf(*urlOf(firstWithPicture)), 1u);
-    EXPECT_NE(controller->imageCache().image(rows().objectId(firstWithPicture)), nullptr);
+    EXPECT_NE(controller->imageCache().image(rows().postId(firstWithPicture)), nullptr);
 
     // Held loads of rows that scroll away are cancelled; pictures far behind are dropped.
     images->hold = true;
@@ -385,7 +385,7 @@ TEST_F(PostList, PicturesLoadNearTheViewportAndAreDroppedFarFromIt) {
     const std::size_t heldFrom = images->loads.size();
     scrollBar().setValue(scrollBar().maximum() * 2 / 3);
     spin(50ms);
-    EXPECT_EQ(controller->imageCache().image(rows().objectId(firstWithPicture)), nullptr);
+    EXPECT_EQ(controller->imageCache().image(rows().postId(firstWithPicture)), nullptr);
     bool anyCancelled = false;
     for (const auto& load : images->loads) anyCancelled = anyCancelled || load.cancelled;
     EXPECT_TRUE(anyCancelled) << heldFrom << " loads";

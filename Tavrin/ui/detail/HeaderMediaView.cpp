@@ -53,24 +53,27 @@ QWidget* imageView(const PostDetailViewModel& viewModel, const HeaderMediaHooks&
 
 QWidget* galleryView(const ContentType::Gallery& gallery, const PostDetailViewModel& viewModel,
                      QWidget* parent) {
-    auto* frame = new ShrinkableMediaFrame(new PostDetailMediaGalleryView(viewModel.imageService()),
-                                           galleryHeight, parent);
-    auto* view = frame->findChild<PostDetailMediaGalleryView*>();
+    // Held from its creation: a lookup by type among the frame's children would match any
+    // widget whose class the meta-object system does not know.
+    auto* view = new PostDetailMediaGalleryView(viewModel.imageService());
+    auto* frame = new ShrinkableMediaFrame(view, galleryHeight, parent);
     view->galleryView()->setImageUrls(QList<QUrl>(gallery.urls.begin(), gallery.urls.end()));
     return frame;
 }
 
-QWidget* videoView(const ContentType::Video& video, QWidget* parent) {
+QWidget* videoView(const ContentType::Video& video, const LinkOpener& links, QWidget* parent) {
     auto* view = new PostDetailMediaVideoView;
+    view->fallbackLinkView()->setLinkOpener(links);
     auto* frame = new ShrinkableMediaFrame(view, videoHeight, parent);
     view->setVideo(VideoContentViewModel(video.content, std::make_shared<YtDlpExtractor>()));
     return frame;
 }
 
 QWidget* linkCard(const ContentType::Link& link, const PostDetailViewModel& viewModel,
-                  const HeaderMediaHooks& hooks, QWidget* parent) {
+                  const HeaderMediaHooks& hooks, const LinkOpener& links, QWidget* parent) {
     auto* card = new LinkView(LinkView::Orientation::horizontal, linkCardWidth,
                               linkCardMaximumHeight, parent);
+    card->setLinkOpener(links);
     card->setUrl(link.url);
     card->linkClicked = [clicked = hooks.linkPreviewClicked](const std::optional<QUrl>& url) {
         if (clicked) clicked(url);
@@ -84,16 +87,17 @@ QWidget* linkCard(const ContentType::Link& link, const PostDetailViewModel& view
 }  // namespace
 
 QWidget* makeHeaderMediaView(const ContentType& contentType, const PostDetailViewModel& viewModel,
-                             const HeaderMediaHooks& hooks, QWidget* parent) {
+                             const HeaderMediaHooks& hooks, const LinkOpener& links,
+                             QWidget* parent) {
     switch (contentType.kind()) {
         case ContentType::Case::image:
             return imageView(viewModel, hooks, parent);
         case ContentType::Case::gallery:
             return galleryView(*contentType.asGallery(), viewModel, parent);
         case ContentType::Case::video:
-            return videoView(*contentType.asVideo(), parent);
+            return videoView(*contentType.asVideo(), links, parent);
         case ContentType::Case::link:
-            return linkCard(*contentType.asLink(), viewModel, hooks, parent);
+            return linkCard(*contentType.asLink(), viewModel, hooks, links, parent);
         case ContentType::Case::text:
             return nullptr;
     }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Tavrin/presentation/ContentType.h"
+#include "Tavrin/ui/support/LinkOpener.h"
 
 namespace Tavrin {
 
@@ -20,8 +21,10 @@ struct HeaderMediaHooks {
 
 // The view that shows a post's media in the detail header: the picture, the gallery, the video
 // or the link card; null for a text post. Its height follows the header's width (the header
-// then caps pictures, galleries and videos at the visible height).
+// then caps pictures, galleries and videos at the visible height). The link card and a video's
+// fallback card show their targets through `links`, and the video's card opens through it.
 QWidget* makeHeaderMediaView(const ContentType& contentType, const PostDetailViewModel& viewModel,
-                             const HeaderMediaHooks& hooks, QWidget* parent);
+                             const HeaderMediaHooks& hooks, const LinkOpener& links,
+                             QWidget* parent);
 
 }  // namespace Tavrin

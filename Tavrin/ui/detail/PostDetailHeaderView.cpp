@@ -35,9 +35,13 @@ QWidget* inset(QWidget* content, int top, int bottom, QWidget* parent) {
 }  // namespace
 
 PostDetailHeaderView::PostDetailHeaderView(const PostDetailViewModel& viewModel,
-                                           StyledTextDocument documents, Actions actions,
-                                           QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), documents_(documents), actions_(std::move(actions)) {
+                                           StyledTextDocument documents, LinkOpener links,
+                                           Actions actions, QWidget* parent)
+    : QWidget(parent),
+      viewModel_(viewModel),
+      documents_(documents),
+      links_(std::move(links)),
+      actions_(std::move(actions)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(margin);
@@ -46,10 +50,10 @@ PostDetailHeaderView::PostDetailHeaderView(const PostDetailViewModel& viewModel,
     outer->addLayout(stack_, 1);
     outer->addWidget(makeToolbar());
 
-    title_ = new StyledTextView(documents_, this);
-    subtitle_ = new StyledTextView(documents_, this);
-    attribution_ = new StyledTextView(documents_, this);
-    body_ = new StyledTextView(documents_, this);
+    title_ = new StyledTextView(documents_, links_, this);
+    subtitle_ = new StyledTextView(documents_, links_, this);
+    attribution_ = new StyledTextView(documents_, links_, this);
+    body_ = new StyledTextView(documents_, links_, this);
     body_->hide();
     stack_->addWidget(inset(title_, titleSpacing, titleSpacing, this));
     stack_->addWidget(inset(subtitle_, 0, 4, this));
@@ -123,7 +127,7 @@ void PostDetailHeaderView::showContent(const ContentType& contentType) {
         return;
     contentType_ = contentType;
     delete media_;
-    media_ = makeHeaderMediaView(contentType, viewModel_, actions_.media, this);
+    media_ = makeHeaderMediaView(contentType, viewModel_, actions_.media, links_, this);
     if (media_) stack_->insertWidget(0, media_, 1);
     body_->setVisible(contentType.kind() == ContentType::Case::text);
     notifyHeight();

@@ -6,6 +6,7 @@
 #include "Tavrin/presentation/ContentType.h"
 #include "Tavrin/ui/detail/HeaderMediaView.h"
 #include "Tavrin/ui/detail/StyledTextDocument.h"
+#include "Tavrin/ui/support/LinkOpener.h"
 #include "Threadwork/model/Vocabulary.h"
 
 class QBoxLayout;
@@ -27,8 +28,9 @@ public:
         std::function<void()> heightChanged;
     };
 
+    // Links in the texts and the media go through `links`.
     PostDetailHeaderView(const PostDetailViewModel& viewModel, StyledTextDocument documents,
-                         Actions actions, QWidget* parent = nullptr);
+                         LinkOpener links, Actions actions, QWidget* parent = nullptr);
 
     // The row's height at a width. Media never makes it taller than the visible height of the
     // list; text can.
@@ -53,6 +55,7 @@ private:
 
     const PostDetailViewModel& viewModel_;
     StyledTextDocument documents_;
+    LinkOpener links_;
     Actions actions_;
     std::optional<ContentType> contentType_;
     QBoxLayout* stack_ = nullptr;

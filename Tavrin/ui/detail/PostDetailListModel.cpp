@@ -23,6 +23,7 @@ void PostDetailListModel::forward() {
         beginResetModel();
         collapsed_.clear();
         expanding_.clear();
+        failed_.clear();
     });
     connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
     connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
@@ -36,6 +37,7 @@ void PostDetailListModel::forward() {
                     const auto id = comments_->objectId(row);
                     collapsed_.erase(id);
                     expanding_.erase(id);
+                    failed_.erase(id);
                 }
                 beginRemoveRows({}, first + offset, last + offset);
             });
@@ -74,14 +76,22 @@ QVariant PostDetailListModel::data(const QModelIndex& index, int role) const {
     const CommentRowSnapshot* shown = snapshot(row);
     if (!shown) return {};
     switch (role) {
-        case Qt::DisplayRole:
-            return shown->isMore
-                       ? shown->moreText.plainText()
-                       : shown->author.plainText() + QStringLiteral(": ") + shown->body.plainText();
+        case Qt::DisplayRole: {
+            if (!shown->isMore)
+                return shown->author.plainText() + QStringLiteral(": ") + shown->body.plainText();
+            const QString failure = expansionFailure(shown->objectId);
+            return failure.isEmpty() ? shown->moreText.plainText()
+                                     : shown->moreText.plainText() + QStringLiteral(" — ") +
+                                           failure + QStringLiteral(" Retry");
+        }
         case depthRole:
             return shown->depth;
         case expandingRole:
             return expanding_.contains(shown->objectId);
+        case expansionFailureRole: {
+            const auto failure = failed_.find(shown->objectId);
+            return failure == failed_.end() ? QString() : failure->second;
+        }
         case collapsedRole:
             return collapsed_.contains(shown->objectId);
         case hiddenReplyCountRole:
@@ -92,10 +102,24 @@ QVariant PostDetailListModel::data(const QModelIndex& index, int role) const {
 }
 
 void PostDetailListModel::setExpanding(Graph::ObjectID placeholder, bool expanding) {
-    const bool changed =
+    bool changed =
         expanding ? expanding_.insert(placeholder).second : expanding_.erase(placeholder) > 0;
+    if (expanding) changed = failed_.erase(placeholder) > 0 || changed;
     const int row = rowOf(placeholder);
-    if (changed && row >= 0) emit dataChanged(index(row), index(row), {expandingRole});
+    if (changed && row >= 0)
+        emit dataChanged(index(row), index(row), {expandingRole, expansionFailureRole});
+}
+
+void PostDetailListModel::setExpansionFailed(Graph::ObjectID placeholder, QString reason) {
+    expanding_.erase(placeholder);
+    failed_[placeholder] = std::move(reason);
+    const int row = rowOf(placeholder);
+    if (row >= 0) emit dataChanged(index(row), index(row), {expandingRole, expansionFailureRole});
+}
+
+QString PostDetailListModel::expansionFailure(Graph::ObjectID placeholder) const {
+    const auto failure = failed_.find(placeholder);
+    return failure == failed_.end() ? QString() : failure->second;
 }
 
 bool PostDetailListModel::isExpanding(Graph::ObjectID placeholder) const {

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Basalt/stream/Cancellable.h"
@@ -22,9 +23,10 @@ public:
     enum Role {
         rowKindRole = Qt::UserRole + 1,
         depthRole,
-        expandingRole,        // a placeholder whose replies are being fetched
-        collapsedRole,        // a comment whose replies are hidden
-        hiddenReplyCountRole  // how many rows a collapsed comment hides
+        expandingRole,         // a placeholder whose replies are being fetched
+        collapsedRole,         // a comment whose replies are hidden
+        hiddenReplyCountRole,  // how many rows a collapsed comment hides
+        expansionFailureRole   // why a placeholder's last expansion brought nothing (empty: none)
     };
     static constexpr int commentRowOffset = 2;
 
@@ -46,6 +48,9 @@ public:
     void setExpanding(Graph::ObjectID placeholder, bool expanding);
     bool isExpanding(Graph::ObjectID placeholder) const;
     bool isAnyExpanding() const { return !expanding_.empty(); }
+    // Shown on the placeholder's row until it is expanded again.
+    void setExpansionFailed(Graph::ObjectID placeholder, QString reason);
+    QString expansionFailure(Graph::ObjectID placeholder) const;
     // The rows of the placeholders being expanded.
     std::vector<int> expandingRows() const;
 
@@ -69,6 +74,7 @@ private:
     std::unique_ptr<LiveListModel<CommentRowSnapshot>> comments_;
     MarkdownCache markdown_;
     std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> expanding_;
+    std::unordered_map<Graph::ObjectID, QString, Graph::ObjectIDHash> failed_;
     std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> collapsed_;
     std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> rendering_;
     Basalt::DisposeBag renders_;

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -39,7 +39,6 @@ PostDetailListView::PostDetailListView(PostDetailListModel& model, PostDetailRow
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
     setRowHidden(1, true);
-    openLink_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     spinnerTimer_.setInterval(spinnerInterval);
     connect(&spinnerTimer_, &QTimer::timeout, this, [this] {
         delegate_.advanceSpinners();
@@ -307,7 +306,7 @@ void PostDetailListView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const QString link = std::exchange(pressedLink_, QString());
     if (!link.isEmpty() && link == linkAt(point)) {
-        if (openLink_) openLink_(QUrl(link));
+        if (links_) links_->open(link, viewport());
         return;
     }
     const QModelIndex index = indexAt(point);
@@ -315,6 +314,18 @@ void PostDetailListView::mouseReleaseEvent(QMouseEvent* event) {
         model_.kind(index.row()) == Kind::more && expandRequested_) {
         expandRequested_(index.row());
     }
+}
+
+bool PostDetailListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && links_) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString link = linkAt(help->pos());
+        if (!link.isEmpty()) {
+            links_->showTarget(QUrl(link), help->globalPos(), viewport());
+            return true;
+        }
+    }
+    return QListView::viewportEvent(event);
 }
 
 void PostDetailListView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -6,15 +6,17 @@
 #include <optional>
 #include <vector>
 
+#include "Tavrin/ui/support/LinkOpener.h"
+
 namespace Tavrin {
 
 class PostDetailListModel;
 class PostDetailRowDelegate;
 
 // The one virtualised list of the post view. Comment rows move with Up and Down, collapse with
-// Left and expand with Right; n and p jump between top-level comments; links in a comment open
-// in the browser; a double click opens the comment's text for selecting part of it; Ctrl+C
-// copies the selection, or the whole comment.
+// Left and expand with Right; n and p jump between top-level comments; links in a comment go
+// through the link opener, which shows each one's target on hover; a double click opens the
+// comment's text for selecting part of it; Ctrl+C copies the selection, or the whole comment.
 class PostDetailListView : public QListView {
 public:
     PostDetailListView(PostDetailListModel& model, PostDetailRowDelegate& delegate,
@@ -24,8 +26,8 @@ public:
     void setExpandRequested(std::function<void(int row)> expandRequested) {
         expandRequested_ = std::move(expandRequested);
     }
-    // Opens addresses; QDesktopServices::openUrl unless told otherwise.
-    void setOpenLink(std::function<void(const QUrl&)> openLink) { openLink_ = std::move(openLink); }
+    // Until it has one, a click on a link opens nothing.
+    void setLinkOpener(LinkOpener links) { links_ = std::move(links); }
 
     void setLoadingRowVisible(bool visible);
     // Hides the replies of collapsed comments and shows the others again.
@@ -67,6 +69,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void makeActions();
@@ -83,7 +86,7 @@ private:
     PostDetailListModel& model_;
     PostDetailRowDelegate& delegate_;
     std::function<void(int)> expandRequested_;
-    std::function<void(const QUrl&)> openLink_;
+    std::optional<LinkOpener> links_;
     std::vector<QAction*> actions_;
     std::vector<bool> hiddenByCollapse_;
     QPersistentModelIndex textEditor_;

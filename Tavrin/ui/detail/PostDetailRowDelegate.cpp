@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QTextBrowser>
 
 #include "Tavrin/ui/detail/StyledTextView.h"
 
@@ -258,6 +257,13 @@ void PostDetailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         if (expanding) painter->setOpacity(0.5);
         layout->heading->drawContents(painter);
         painter->restore();
+        const QString failure = index.data(PostDetailListModel::expansionFailureRole).toString();
+        if (!expanding && !failure.isEmpty()) {
+            paintExpansionFailure(painter, failure,
+                                  QRect(origin.x() + int(layout->heading->idealWidth()) + margin,
+                                        origin.y(), rect.right() - origin.x(), lineHeight),
+                                  palette);
+        }
         if (expanding) {
             const qreal textWidth = layout->heading->idealWidth();
             paintSpinner(
@@ -273,6 +279,25 @@ void PostDetailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     layout->heading->drawContents(painter);
     painter->translate(0, documentHeight(layout->heading.get()) + headingBodyGap);
     layout->body->drawContents(painter);
+    painter->restore();
+}
+
+void PostDetailRowDelegate::paintExpansionFailure(QPainter* painter, const QString& failure,
+                                                  QRect rect, const QPalette& palette) const {
+    rect.setRight(rect.right() - margin);
+    if (rect.width() <= 0) return;
+    const QFontMetrics metrics(painter->font());
+    const QString retry = tr("Retry");
+    const int retryWidth = metrics.horizontalAdvance(retry);
+    const QString reason = metrics.elidedText(QStringLiteral("— ") + failure, Qt::ElideRight,
+                                              std::max(0, rect.width() - retryWidth - margin));
+    painter->save();
+    painter->setPen(colors_.color(ColorRole::systemRed, palette));
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, reason);
+    // The row itself is the button: a press expands it again.
+    painter->setPen(colors_.color(ColorRole::link, palette));
+    painter->drawText(rect.adjusted(metrics.horizontalAdvance(reason) + margin, 0, 0, 0),
+                      Qt::AlignLeft | Qt::AlignVCenter, retry);
     painter->restore();
 }
 
@@ -320,21 +345,15 @@ QString PostDetailRowDelegate::linkAt(const QStyleOptionViewItem& option, const 
 
 QWidget* PostDetailRowDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                              const QModelIndex& index) const {
-    if (kindOf(index) != Kind::comment) return nullptr;
-    auto* browser = new QTextBrowser(parent);
-    browser->setFrameShape(QFrame::NoFrame);
-    browser->setOpenExternalLinks(true);
-    browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StyledTextView::makeTransparent(*browser);
-    return browser;
+    if (kindOf(index) != Kind::comment || !links_) return nullptr;
+    return new StyledTextView(documents_, *links_, parent);
 }
 
 void PostDetailRowDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    auto* browser = qobject_cast<QTextBrowser*>(editor);
+    auto* view = qobject_cast<StyledTextView*>(editor);
     const CommentRowSnapshot* row = model_.snapshot(index.row());
-    if (!browser || !row) return;
-    documents_.fill(*browser->document(), row->body, browser->palette());
+    if (!view || !row) return;
+    view->setStyledText(row->body);
 }
 
 void PostDetailRowDelegate::updateEditorGeometry(QWidget* editor,

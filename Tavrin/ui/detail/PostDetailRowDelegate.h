@@ -8,6 +8,7 @@
 #include "Tavrin/ui/detail/CommentLayoutCache.h"
 #include "Tavrin/ui/detail/PostDetailListModel.h"
 #include "Tavrin/ui/detail/StyledTextDocument.h"
+#include "Tavrin/ui/support/LinkOpener.h"
 
 namespace Tavrin {
 
@@ -28,6 +29,8 @@ public:
     void setHeaderHeight(std::function<int(int width)> headerHeight) {
         headerHeight_ = std::move(headerHeight);
     }
+    // Where the links of an opened comment text go; without it no text is opened.
+    void setLinkOpener(LinkOpener links) { links_ = std::move(links); }
     // Spinners turn one step for each call.
     void advanceSpinners() { ++spinnerStep_; }
 
@@ -80,6 +83,8 @@ private:
     int estimatedHeight(const CommentRowSnapshot& row, int width) const;
     StyledText headingOf(const CommentRowSnapshot& row, const QModelIndex& index) const;
     void paintSpinner(QPainter* painter, QRectF rect, QColor color) const;
+    void paintExpansionFailure(QPainter* painter, const QString& failure, QRect rect,
+                               const QPalette& palette) const;
     void followRows();
     std::optional<int> knownRowHeight(int row, int width) const;
     void noteRowHeight(int row, Graph::ObjectID element, int width, int height) const;
@@ -88,6 +93,7 @@ private:
     PostDetailListModel& model_;
     StyledTextDocument documents_;
     NamedColors colors_;
+    std::optional<LinkOpener> links_;
     std::function<int(int)> headerHeight_;
     int spinnerStep_ = 0;
     mutable CommentLayoutCache cache_;

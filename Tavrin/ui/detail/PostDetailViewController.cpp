@@ -1,6 +1,5 @@
 #include "Tavrin/ui/detail/PostDetailViewController.h"
 
-#include <QDesktopServices>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -34,6 +33,7 @@ PostDetailViewController::PostDetailViewController(RedditPost post, Dependencies
       viewContext_(post.context()),
       markdown_(
           markdownCacheFor(this->dependencies.get<HasAppearanceService>().appearanceService())),
+      links_(LinkPolicy(QUrl(QString::fromUtf8(TavrinConfig::webBaseUrl)))),
       log_(TavrinConfig::bundleId, "App") {
     resize(800, 600);
     auto appearance = this->dependencies.get<HasAppearanceService>().appearanceService();
@@ -51,10 +51,17 @@ PostDetailViewController::PostDetailViewController(RedditPost post, Dependencies
         markdown_);
     // An expansion renumbers every row after it: the rows do not show their position.
     model_->comments().setPropertiesNotShown({"index"});
+    // A row shows its comment's score, text and vote: another load of the thread changes
+    // those on the comment record alone.
+    model_->comments().setRelatedOf([context](Graph::ObjectID element) {
+        return RedditCommentElement(context, element).comment();
+    });
     const auto colors = NamedColors::fromResources();
     delegate_ = std::make_unique<PostDetailRowDelegate>(
         *model_, StyledTextDocument(colors, NamedImages::fromResources()), colors);
+    delegate_->setLinkOpener(links_);
     listView_ = new PostDetailListView(*model_, *delegate_, this);
+    listView_->setLinkOpener(links_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(listView_);
@@ -163,8 +170,9 @@ void PostDetailViewController::installHeader() {
         if (self) emit self->delegate_->sizeHintChanged(self->model_->index(0));
     };
     const auto colors = NamedColors::fromResources();
-    header_ = new PostDetailHeaderView(
-        *viewModel_, StyledTextDocument(colors, NamedImages::fromResources()), std::move(actions));
+    header_ = new PostDetailHeaderView(*viewModel_,
+                                       StyledTextDocument(colors, NamedImages::fromResources()),
+                                       links_, std::move(actions));
     listView_->setIndexWidget(model_->index(0), header_);
     emit delegate_->sizeHintChanged(model_->index(0));
 }
@@ -215,7 +223,10 @@ void PostDetailViewController::expand(int row) {
             [this, placeholder](const Threadwork::RedditError& error) {
                 log_.error("Failed to fetch more comments: %{public}@",
                            error.localizedDescription());
-                model_->setExpanding(placeholder, false);
+                model_->setExpansionFailed(placeholder,
+                                           error.kind == Threadwork::RedditError::Kind::emptyAnswer
+                                               ? tr("Nothing more could be loaded.")
+                                               : tr("Couldn't load more comments."));
                 listView_->updateSpinners();
             })
         .store(disposables);
@@ -239,12 +250,13 @@ std::optional<QRect> PostDetailViewController::mediaImageFrameOnScreen() const {
 }
 
 void PostDetailViewController::linkPreviewClicked(std::optional<QUrl> address) {
+    QWidget* from = header_ && header_->mediaView() ? header_->mediaView() : this;
     if (address) {
-        QDesktopServices::openUrl(*address);
+        links_.open(*address, from);
         return;
     }
     const auto* contentType = header_ ? header_->contentType() : nullptr;
-    if (contentType && contentType->asLink()) QDesktopServices::openUrl(contentType->asLink()->url);
+    if (contentType && contentType->asLink()) links_.open(contentType->asLink()->url, from);
 }
 
 }  // namespace Tavrin

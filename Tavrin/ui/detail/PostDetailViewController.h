@@ -18,6 +18,7 @@
 #include "Tavrin/sync/ImageServiceType.h"
 #include "Tavrin/sync/RedditServiceType.h"
 #include "Tavrin/ui/support/Dependencies.h"
+#include "Tavrin/ui/support/LinkOpener.h"
 
 namespace Tavrin {
 
@@ -46,6 +47,8 @@ public:
 
     void voteOnPost(Threadwork::VoteAction pressed);
     QUrl webUrl() const { return viewModel_->webUrl(); }
+    // The post's page on the web site, in the browser.
+    void openInBrowser() { links_.open(webUrl(), this); }
     // The header picture's rectangle on screen; none while it is not shown in a window.
     std::optional<QRect> mediaImageFrameOnScreen() const;
     void setImageClicked(ImageClicked imageClicked) { imageClicked_ = std::move(imageClicked); }
@@ -70,6 +73,7 @@ private:
     Dependencies dependencies;
     std::shared_ptr<Graph::Context> viewContext_;
     MarkdownCache markdown_;
+    LinkOpener links_;
     std::unique_ptr<PostDetailViewModel> viewModel_;
     std::unique_ptr<PostDetailListModel> model_;
     std::unique_ptr<PostDetailRowDelegate> delegate_;

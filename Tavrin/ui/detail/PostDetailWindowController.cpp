@@ -1,6 +1,5 @@
 #include "Tavrin/ui/detail/PostDetailWindowController.h"
 
-#include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSettings>
@@ -162,7 +161,7 @@ void PostDetailWindowController::showToolbarMenu(const QPoint& at) {
 }
 
 void PostDetailWindowController::performOpenInBrowser() {
-    if (postDetailViewController_) QDesktopServices::openUrl(postDetailViewController_->webUrl());
+    if (postDetailViewController_) postDetailViewController_->openInBrowser();
 }
 
 void PostDetailWindowController::performUpvote() {

@@ -10,6 +10,8 @@ namespace Tavrin {
 
 // The header's gallery on the media background, filling it edge to edge.
 class PostDetailMediaGalleryView : public BaseView {
+    Q_OBJECT
+
 public:
     explicit PostDetailMediaGalleryView(std::shared_ptr<ImageServiceType> imageService,
                                         QWidget* parent = nullptr);

@@ -70,7 +70,8 @@ const PostListRowLayout& PostListDelegate::layout(int row) const {
         cachedScheme_ = current;
     }
     const PostListRowSnapshot& snapshot = model_.row(row);
-    const Key key{snapshot.objectId, width};
+    // By the row's own identity: the post's is shared by every row that shows it.
+    const Key key{model_.objectId(row), width};
     auto found = layouts_.find(key);
     if (found != layouts_.end()) {
         recentlyUsed_.splice(recentlyUsed_.begin(), recentlyUsed_, found->second.use);
@@ -117,7 +118,8 @@ void PostListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     paintPreview(*painter, row, rowLayout.previewRect().translated(origin));
     paintBadge(*painter, row, rowLayout.badgeRect().translated(origin));
     rowLayout.drawTexts(*painter, origin);
-    if (rowLayout.showsVoteButtons()) paintVoteButtons(*painter, row, rowLayout, origin);
+    if (rowLayout.showsVoteButtons())
+        paintVoteButtons(*painter, row, model_.objectId(index.row()), rowLayout, origin);
     const QRect line(option.rect.left() + int(PostListRowLayout::separatorLeadingInset),
                      option.rect.bottom(), option.rect.width(), 1);
     painter->fillRect(line, colors_.color(QStringLiteral("separator-color"), current));
@@ -156,14 +158,13 @@ void PostListDelegate::paintBadge(QPainter& painter, const PostListRowSnapshot& 
 }
 
 void PostListDelegate::paintVoteButtons(QPainter& painter, const PostListRowSnapshot& row,
-                                        const PostListRowLayout& layout,
+                                        Graph::ObjectID rowId, const PostListRowLayout& layout,
                                         const QPointF& origin) const {
     using Direction = VoteButton::Direction;
     const ColorScheme current = scheme();
     const QColor plain = colors_.color(ColorRole::secondaryLabel, current);
     auto draw = [&](Direction direction, bool active, ColorRole highlight, const QRectF& rect) {
-        const bool pressed =
-            pressed_ && pressed_->id == row.objectId && pressed_->direction == direction;
+        const bool pressed = pressed_ && pressed_->id == rowId && pressed_->direction == direction;
         const QColor color = VoteButton::showsHighlighted(active, pressed)
                                  ? colors_.color(highlight, current)
                                  : plain;

@@ -71,7 +71,7 @@ private:
     void forgetRows(int first, int last);
     void paintPreview(QPainter& painter, const PostListRowSnapshot& row, const QRectF& rect) const;
     void paintBadge(QPainter& painter, const PostListRowSnapshot& row, const QRectF& rect) const;
-    void paintVoteButtons(QPainter& painter, const PostListRowSnapshot& row,
+    void paintVoteButtons(QPainter& painter, const PostListRowSnapshot& row, Graph::ObjectID rowId,
                           const PostListRowLayout& layout, const QPointF& origin) const;
     QImage namedPicture(const PresentedImage& image) const;
     QImage voteImage(VoteButton::Direction direction, const QColor& color) const;

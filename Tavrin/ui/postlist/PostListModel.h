@@ -23,12 +23,17 @@ public:
     // Follows the posts of the feed with this `id` from now on.
     void showFeed(std::shared_ptr<Graph::Context> context, const std::string& feedId);
 
-    // The record of a row, in the context the rows are read from.
+    // The post of a row, in the context the rows are read from. A row's own object is the
+    // post's item in the feed.
     RedditPost post(int row) const;
+    Graph::ObjectID postId(int row) const;
+    // The rows read so far that show the post (a feed may list a post twice).
+    std::vector<int> rowsOfPost(Graph::ObjectID post) const;
     std::shared_ptr<Graph::Context> context() const { return context_; }
 
 private:
     static QVariant rowData(const PostListRowSnapshot& row, int role);
+    RedditPost post(Graph::ObjectID item) const;
 
     std::shared_ptr<AppearanceServiceType> appearance_;
     std::shared_ptr<Graph::Context> context_;

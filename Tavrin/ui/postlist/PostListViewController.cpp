@@ -50,8 +50,8 @@ PostListViewController::PostListViewController(PostListViewModelType& viewModel,
       images_(
           std::make_unique<PostListImageCache>(dependencies_.get<HasImageService>().imageService(),
                                                [this](Graph::ObjectID post) {
-                                                   const int row = model_->indexOf(post);
-                                                   if (row >= 0) list_->update(model_->index(row));
+                                                   for (int row : model_->rowsOfPost(post))
+                                                       list_->update(model_->index(row));
                                                })),
       toolbar_(new PostListToolbarView),
       list_(new QListView),
@@ -91,6 +91,11 @@ PostListViewController::PostListViewController(PostListViewModelType& viewModel,
                                                          : Threadwork::VoteAction::downvote);
     });
     model_->setBatchApplied([this](const LiveListBatch&) { batchApplied(); });
+    // The store could not list the feed: say so, with Retry, rather than show an empty list.
+    model_->setFetchFailed([this](const Graph::StoreError&) {
+        setLoading(false);
+        footer_->setState(PostListFooterView::State::failed);
+    });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { scheduleImageUpdate(); });
@@ -99,7 +104,12 @@ PostListViewController::PostListViewController(PostListViewModelType& viewModel,
     connect(list_, &QListView::customContextMenuRequested, this,
             [this](const QPoint& position) { showContextMenu(position); });
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { scheduleImageUpdate(); });
-    footer_->setRetryClicked([this] { requestNextPageIfIdle(); });
+    footer_->setRetryClicked([this] {
+        if (model_->hasFetchFailed() && feed_)
+            rebuild(*feed_);
+        else
+            requestNextPageIfIdle();
+    });
     toolbar_->setSortOrderChanged(
         [this](const SortOrder& order) { viewModel_.inputs().changeSortOrder(order); });
     toolbar_->setReloadClicked([this] { viewModel_.inputs().reload(); });
@@ -180,11 +190,12 @@ void PostListViewController::requestNextPageIfIdle() {
 
 void PostListViewController::requestNextPage() {
     if (!feed_) return;
-    const std::optional<PageRequest> request = nextPageRequest(*feed_);
-    if (!request) {
-        pageFinished(false);
+    const auto next = nextPageRequest(*feed_);
+    if (!next || !*next) {
+        pageFinished(!next);
         return;
     }
+    const PageRequest* request = &**next;
     isFetchingNextPage_ = true;
     footer_->setState(PostListFooterView::State::hidden);
     pageLoad_ = redditService_->loadNextPage(feed_->objectID(), request->after)
@@ -199,7 +210,12 @@ void PostListViewController::pageFinished(bool failed) {
         footer_->setState(PostListFooterView::State::failed);
         return;
     }
-    const bool exhausted = feed_ && !nextPageRequest(*feed_);
+    const auto next = feed_ ? nextPageRequest(*feed_) : std::optional<PageRequest>();
+    if (!next) {
+        pageFinished(true);
+        return;
+    }
+    const bool exhausted = !*next;
     if (!exhausted) {
         // A list too short to scroll would never ask for another page, nor would one scrolled
         // to its end while the page was loading: once the new rows are laid out, look again.
@@ -304,7 +320,7 @@ void PostListViewController::showContextMenu(const QPoint& position) {
     // The menu acts on the row under the pointer: it becomes the selection first.
     if (!list_->selectionModel()->isRowSelected(row)) selectRow(row);
     const PostListRowSnapshot& snapshot = model_->row(row);
-    const Graph::ObjectID id = snapshot.objectId;
+    const Graph::ObjectID id = model_->objectId(row);
     auto rowOf = [this, id] { return model_->indexOf(id); };
 
     delete contextMenu_;
@@ -333,7 +349,7 @@ void PostListViewController::showContextMenu(const QPoint& position) {
 
 void PostListViewController::vote(int row, Threadwork::VoteAction pressed) {
     // The row shows the outcome through the store; the answer itself is not needed here.
-    votes_.insert(redditService_->vote(model_->objectId(row), pressed)
+    votes_.insert(redditService_->vote(model_->postId(row), pressed)
                       .subscribe([](bool) {}, [](const Threadwork::RedditError&) {}));
 }
 

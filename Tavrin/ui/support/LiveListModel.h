@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,13 +47,17 @@ public:
     // Shows the results of `request` from now on, replacing whatever was shown (one reset).
     void show(std::shared_ptr<Graph::Context> context, Graph::FetchRequest request) {
         beginResetModel();
-        query_ = std::make_unique<Graph::LiveQuery>(std::move(context), std::move(request));
+        forgetRelated();
+        query_ = std::make_unique<Graph::LiveQuery>(context, std::move(request));
         query_->setDelegate(delegate());
         query_->setPropertiesNotReported(propertiesNotShown_);
         query_->performFetch();
         ids_ = query_->objects();
         rows_.clear();
         rows_.resize(ids_.size());
+        // After the query's own subscription: the rows are in their new places by then.
+        relatedChanges_ = context->objectsDidChange().subscribe(
+            [this](const Graph::ChangeSet& changes) { relatedChanged(changes); });
         endResetModel();
     }
 
@@ -60,9 +65,17 @@ public:
     void clear() {
         beginResetModel();
         query_.reset();
+        relatedChanges_.cancel();
+        forgetRelated();
         ids_.clear();
         rows_.clear();
         endResetModel();
+    }
+
+    // The record a row's snapshot shows besides the row's own (a comment row shows its
+    // comment): a change of that record builds the row again, as a change of the row would.
+    void setRelatedOf(std::function<std::optional<Graph::ObjectID>(Graph::ObjectID)> relatedOf) {
+        relatedOf_ = std::move(relatedOf);
     }
 
     // Properties of the query's objects that no snapshot shows (a sort key, say): a change of
@@ -71,6 +84,13 @@ public:
         propertiesNotShown_ = std::move(properties);
         if (query_) query_->setPropertiesNotReported(propertiesNotShown_);
     }
+
+    // Called when the store could not answer the query: the rows stay as they were (none after
+    // a failed first fetch).
+    void setFetchFailed(std::function<void(const Graph::StoreError&)> fetchFailed) {
+        fetchFailed_ = std::move(fetchFailed);
+    }
+    bool hasFetchFailed() const { return query_ && query_->lastError().has_value(); }
 
     // Called after each replayed batch, once the rows are current.
     void setBatchApplied(std::function<void(const LiveListBatch&)> batchApplied) {
@@ -88,7 +108,11 @@ public:
     // Builds the snapshot if it was not read since its object arrived or changed.
     const Row& row(int index) const {
         std::unique_ptr<Row>& held = rows_.at(std::size_t(index));
-        if (!held) held = std::make_unique<Row>(makeRow_(ids_[std::size_t(index)]));
+        if (!held) {
+            const Graph::ObjectID id = ids_[std::size_t(index)];
+            held = std::make_unique<Row>(makeRow_(id));
+            noteRelated(id);
+        }
         return *held;
     }
     bool isRowBuilt(int index) const { return rows_.at(std::size_t(index)) != nullptr; }
@@ -98,6 +122,14 @@ public:
     int indexOf(Graph::ObjectID id) const {
         auto it = std::find(ids_.begin(), ids_.end(), id);
         return it == ids_.end() ? -1 : int(it - ids_.begin());
+    }
+
+    // The rows built so far whose related record is `related`.
+    std::vector<Graph::ObjectID> itemsShowing(Graph::ObjectID related) const {
+        std::vector<Graph::ObjectID> rows;
+        auto [from, to] = rowsByRelated_.equal_range(related);
+        for (auto it = from; it != to; ++it) rows.push_back(it->second);
+        return rows;
     }
 
     // Builds the snapshot of a row again (a setting it shows changed).
@@ -135,6 +167,9 @@ private:
             if (showsAnyOf(properties)) pending_.updated.emplace_back(newIndex, id);
         };
         d.didChange = [this] { apply(std::exchange(pending_, Pending())); };
+        d.didFail = [this](const Graph::StoreError& error) {
+            if (fetchFailed_) fetchFailed_(error);
+        };
         return d;
     }
 
@@ -145,9 +180,64 @@ private:
                            [this](const std::string& p) { return !propertiesNotShown_.count(p); });
     }
 
+    void noteRelated(Graph::ObjectID row) const {
+        if (!relatedOf_) return;
+        const auto related = relatedOf_(row);
+        auto known = relatedByRow_.find(row);
+        if (known != relatedByRow_.end()) {
+            if (related && known->second == *related) return;
+            unnoteRelated(known);
+        }
+        if (!related) return;
+        relatedByRow_.emplace(row, *related);
+        rowsByRelated_.emplace(*related, row);
+    }
+    void unnoteRelated(Graph::ObjectID row) const {
+        auto known = relatedByRow_.find(row);
+        if (known != relatedByRow_.end()) unnoteRelated(known);
+    }
+    template <typename Iterator>
+    void unnoteRelated(Iterator known) const {
+        auto [from, to] = rowsByRelated_.equal_range(known->second);
+        for (auto it = from; it != to; ++it) {
+            if (it->second == known->first) {
+                rowsByRelated_.erase(it);
+                break;
+            }
+        }
+        relatedByRow_.erase(known);
+    }
+    void forgetRelated() {
+        relatedByRow_.clear();
+        rowsByRelated_.clear();
+    }
+
+    // Rows whose related record changed, while their own did not.
+    void relatedChanged(const Graph::ChangeSet& changes) {
+        if (rowsByRelated_.empty()) return;
+        std::vector<Graph::ObjectID> rows;
+        for (const auto& object : changes.updated) {
+            auto [from, to] = rowsByRelated_.equal_range(object);
+            for (auto it = from; it != to; ++it) rows.push_back(it->second);
+        }
+        for (const auto& id : rows) {
+            const int index = indexOf(id);
+            if (index < 0) continue;
+            std::unique_ptr<Row>& held = rows_.at(std::size_t(index));
+            if (!held) continue;
+            Row made = makeRow_(id);
+            if constexpr (std::equality_comparable<Row>) {
+                if (made == *held) continue;
+            }
+            held = std::make_unique<Row>(std::move(made));
+            emit dataChanged(this->index(index), this->index(index));
+        }
+    }
+
     void apply(Pending batch) {
         std::sort(batch.removed.begin(), batch.removed.end(), std::greater<>());
         for (int index : batch.removed) {
+            unnoteRelated(ids_[std::size_t(index)]);
             beginRemoveRows({}, index, index);
             ids_.erase(ids_.begin() + index);
             rows_.erase(rows_.begin() + index);
@@ -197,8 +287,14 @@ private:
     MakeRow makeRow_;
     RowData rowData_;
     std::function<void(const LiveListBatch&)> batchApplied_;
+    std::function<void(const Graph::StoreError&)> fetchFailed_;
     std::set<std::string> propertiesNotShown_;
     std::unique_ptr<Graph::LiveQuery> query_;
+    Basalt::Cancellable relatedChanges_;
+    std::function<std::optional<Graph::ObjectID>(Graph::ObjectID)> relatedOf_;
+    mutable std::unordered_map<Graph::ObjectID, Graph::ObjectID, Graph::ObjectIDHash> relatedByRow_;
+    mutable std::unordered_multimap<Graph::ObjectID, Graph::ObjectID, Graph::ObjectIDHash>
+        rowsByRelated_;
     std::vector<Graph::ObjectID> ids_;
     // Held by pointer: an insertion into a long thread moves pointers, not ten thousand rows.
     mutable std::vector<std::unique_ptr<Row>> rows_;
