@@ -313,9 +313,11 @@ TEST_F(VideoContent_, AMissingProgramIsAnExtractionError) {
 }
 
 // The program hangs, and has started a helper of its own: both go.
+// The helper's process id appears whole: written aside, then moved into place.
 const char* const hangingWithAHelper =
     "sleep 600 &\n"
-    "echo $! > \"$(dirname \"$0\")/helper\"\n"
+    "echo $! > \"$(dirname \"$0\")/helper.part\"\n"
+    "mv \"$(dirname \"$0\")/helper.part\" \"$(dirname \"$0\")/helper\"\n"
     "wait";
 
 TEST_F(VideoContent_, AHangPastTheLimitIsATimeoutAndTheProgramIsGone) {
