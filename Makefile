@@ -34,8 +34,8 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 	-command -v xdg-mime >/dev/null 2>&1 && xdg-mime default tavrin.desktop x-scheme-handler/tavrin
 
-# The suite, then the fuzz targets built with clang and run briefly: a clang-only break or a
-# fuzz finding fails the tests as well.
+# The suite, then the fuzz targets built with clang (they and the libraries they use only) and
+# run briefly: a clang-only break in those or a fuzz finding fails the tests as well.
 test: build fuzz-build
 	scripts/run-tests $(BUILD)
 	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_CHECK_SECONDS)
@@ -65,7 +65,7 @@ fuzz-build: setup
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTAVRIN_BUILD_FUZZ=ON -DTAVRIN_BUILD_TESTS=OFF -DTAVRIN_BUILD_BENCH=OFF \
 		-DTAVRIN_SANITIZE=address,undefined $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD)
+	cmake --build $(FUZZ_BUILD) --target fuzzers
 
 fuzz: fuzz-build
 	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZERS)

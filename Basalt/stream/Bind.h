@@ -16,6 +16,8 @@ namespace Basalt {
 // A subscription owned by the object it delivers to: a child of that object, so it ends when
 // the object is destroyed. Deleting it ends the subscription early.
 class StreamBinding final : public QObject {
+    Q_OBJECT
+
 public:
     explicit StreamBinding(QObject* receiver);
     ~StreamBinding() override;

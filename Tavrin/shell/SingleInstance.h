@@ -14,6 +14,8 @@ namespace Tavrin {
 // it its message (the callback address it was started with, or a request for a window), waits
 // for the acknowledgement and leaves.
 class SingleInstance : public QObject {
+    Q_OBJECT
+
 public:
     enum class Role {
         primary,    // this process goes on; messages arrive through onMessage

@@ -25,6 +25,8 @@ constexpr int smallestMediaHeight = 200;
 // Holds a gallery or a video at its natural height; it gives way, down to a floor, when the
 // header is held to the visible height, instead of running under the title.
 class ShrinkableMediaFrame : public QWidget {
+    Q_OBJECT
+
 public:
     ShrinkableMediaFrame(QWidget* content, int naturalHeight, QWidget* parent)
         : QWidget(parent), naturalHeight_(naturalHeight) {
@@ -105,3 +107,5 @@ QWidget* makeHeaderMediaView(const ContentType& contentType, const PostDetailVie
 }
 
 }  // namespace Tavrin
+
+#include "HeaderMediaView.moc"

@@ -18,6 +18,8 @@ namespace Tavrin {
 // keeps what is only a display state: which placeholders are being expanded and which comments
 // are collapsed. data() reads snapshots only. Use on the GUI thread.
 class PostDetailListModel : public QAbstractListModel {
+    Q_OBJECT
+
 public:
     enum class RowKind { header, loading, comment, more };
     enum Role {

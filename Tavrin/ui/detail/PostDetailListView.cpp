@@ -186,15 +186,21 @@ void PostDetailListView::makeActions() {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this, handler);
         addAction(action);
-        actions_.push_back(action);
+        return action;
     };
-    add(tr("Previous Comment"), QKeySequence(Qt::Key_Up), [this] { moveToComment(-1); });
-    add(tr("Next Comment"), QKeySequence(Qt::Key_Down), [this] { moveToComment(+1); });
-    add(tr("Collapse Replies"), QKeySequence(Qt::Key_Left), [this] { setCurrentCollapsed(true); });
-    add(tr("Expand Replies"), QKeySequence(Qt::Key_Right), [this] { setCurrentCollapsed(false); });
-    add(tr("Next Top-Level Comment"), QKeySequence(Qt::Key_N), [this] { moveToTopLevel(+1); });
-    add(tr("Previous Top-Level Comment"), QKeySequence(Qt::Key_P), [this] { moveToTopLevel(-1); });
-    add(tr("Copy"), QKeySequence(QKeySequence::Copy), [this] { copyCurrent(); });
+    actions_.previousComment =
+        add(tr("Previous Comment"), QKeySequence(Qt::Key_Up), [this] { moveToComment(-1); });
+    actions_.nextComment =
+        add(tr("Next Comment"), QKeySequence(Qt::Key_Down), [this] { moveToComment(+1); });
+    actions_.collapse = add(tr("Collapse Replies"), QKeySequence(Qt::Key_Left),
+                            [this] { setCurrentCollapsed(true); });
+    actions_.expand = add(tr("Expand Replies"), QKeySequence(Qt::Key_Right),
+                          [this] { setCurrentCollapsed(false); });
+    actions_.nextTopLevel =
+        add(tr("Next Top-Level Comment"), QKeySequence(Qt::Key_N), [this] { moveToTopLevel(+1); });
+    actions_.previousTopLevel = add(tr("Previous Top-Level Comment"), QKeySequence(Qt::Key_P),
+                                    [this] { moveToTopLevel(-1); });
+    actions_.copy = add(tr("Copy"), QKeySequence(QKeySequence::Copy), [this] { copyCurrent(); });
 }
 
 bool PostDetailListView::isCommentRow(int row) const {

@@ -18,6 +18,8 @@ class PostDetailRowDelegate;
 // through the link opener, which shows each one's target on hover; a double click opens the
 // comment's text for selecting part of it; Ctrl+C copies the selection, or the whole comment.
 class PostDetailListView : public QListView {
+    Q_OBJECT
+
 public:
     PostDetailListView(PostDetailListModel& model, PostDetailRowDelegate& delegate,
                        QWidget* parent = nullptr);
@@ -42,13 +44,13 @@ public:
     void setCurrentCollapsed(bool collapsed);
     void copyCurrent();
 
-    QAction* previousCommentAction() const { return actions_.at(0); }
-    QAction* nextCommentAction() const { return actions_.at(1); }
-    QAction* collapseAction() const { return actions_.at(2); }
-    QAction* expandAction() const { return actions_.at(3); }
-    QAction* nextTopLevelAction() const { return actions_.at(4); }
-    QAction* previousTopLevelAction() const { return actions_.at(5); }
-    QAction* copyAction() const { return actions_.at(6); }
+    QAction* previousCommentAction() const { return actions_.previousComment; }
+    QAction* nextCommentAction() const { return actions_.nextComment; }
+    QAction* collapseAction() const { return actions_.collapse; }
+    QAction* expandAction() const { return actions_.expand; }
+    QAction* nextTopLevelAction() const { return actions_.nextTopLevel; }
+    QAction* previousTopLevelAction() const { return actions_.previousTopLevel; }
+    QAction* copyAction() const { return actions_.copy; }
 
     // The link under a point of the viewport, empty when none.
     QString linkAt(QPoint point) const;
@@ -87,7 +89,15 @@ private:
     PostDetailRowDelegate& delegate_;
     std::function<void(int)> expandRequested_;
     std::optional<LinkOpener> links_;
-    std::vector<QAction*> actions_;
+    struct Actions {
+        QAction* previousComment = nullptr;
+        QAction* nextComment = nullptr;
+        QAction* collapse = nullptr;
+        QAction* expand = nullptr;
+        QAction* nextTopLevel = nullptr;
+        QAction* previousTopLevel = nullptr;
+        QAction* copy = nullptr;
+    } actions_;
     std::vector<bool> hiddenByCollapse_;
     QPersistentModelIndex textEditor_;
     bool measureAfterPaint_ = false;

@@ -15,6 +15,8 @@ namespace Tavrin {
 // The detail pane of a main window: the post view, a post being loaded by identifier, or
 // "No posts selected", as the detail-or-empty model says. The post view is kept across posts.
 class PostDetailOrEmptyViewController : public QWidget {
+    Q_OBJECT
+
 public:
     using Dependencies = PostDetailViewController::Dependencies;
 

@@ -20,6 +20,8 @@ QLabel* makePaneMessageLabel(const QString& text, QWidget* parent);
 
 // "No posts selected".
 class PostDetailEmptyViewController : public QWidget {
+    Q_OBJECT
+
 public:
     explicit PostDetailEmptyViewController(QWidget* parent = nullptr);
     QLabel* textField() const { return textField_; }
@@ -31,6 +33,8 @@ private:
 // Fetches a post known only by its identifier, showing "Loading…" meanwhile. A failure is
 // printed and the view stays as it is.
 class PostDetailLoadingViewController : public QWidget {
+    Q_OBJECT
+
 public:
     using Dependencies = Tavrin::Dependencies<HasRedditService>;
 

@@ -17,6 +17,8 @@ namespace Tavrin {
 // their spinner while expanding, and the loading row's spinner. Row 0 is the header widget's;
 // this only sizes it. Layouts are cached by (element, width).
 class PostDetailRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
 public:
     static constexpr int margin = 8;
     static constexpr int ribbonWidth = 2;

@@ -31,6 +31,8 @@ class PostDetailRowDelegate;
 // element of the flattened tree. Reused across posts (setPost); fetches the comments when the
 // store has none and expands "more" rows on request.
 class PostDetailViewController : public QWidget {
+    Q_OBJECT
+
 public:
     using Dependencies = Tavrin::Dependencies<HasAppearanceService, HasImageService,
                                               HasRedditService, HasRedditStore>;

@@ -39,6 +39,8 @@ struct DetailColumn {
 // A main window's content: the sidebar, the post list and the detail pane side by side. The
 // sidebar folds away; the widths the user leaves are restored in the next main window.
 class MainSplitViewController : public QSplitter {
+    Q_OBJECT
+
 public:
     using Dependencies = Tavrin::Dependencies<HasAppearanceService, HasImageService,
                                               HasRedditService, HasRedditStore>;

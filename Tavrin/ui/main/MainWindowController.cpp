@@ -34,6 +34,8 @@ namespace {
 // Reopens the suggestions when the user clicks into a field that holds text, or reaches it
 // from the keyboard.
 class SearchFieldWatcher : public QObject {
+    Q_OBJECT
+
 public:
     SearchFieldWatcher(QLineEdit* field, std::function<void()> didActivate)
         : QObject(field), field_(field), didActivate_(std::move(didActivate)) {
@@ -376,3 +378,5 @@ void MainWindowController::showRateLimit(const Threadwork::RateLimitInfo& info) 
 }
 
 }  // namespace Tavrin
+
+#include "MainWindowController.moc"

@@ -17,6 +17,8 @@ namespace Tavrin {
 // The main window's toolbar. Its commands are actions named after their item identifiers;
 // which items it shows, and in what order, is the user's (ToolbarConfiguration).
 class MainWindowToolbar : public QToolBar {
+    Q_OBJECT
+
 public:
     // `toggleSidebar` is the window's own command, shown as the toggle-sidebar item.
     MainWindowToolbar(const NamedImages& images, QAction* toggleSidebar, QWidget* parent = nullptr);

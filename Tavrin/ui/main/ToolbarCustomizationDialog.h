@@ -13,6 +13,8 @@ namespace Tavrin {
 // Lets the user arrange a toolbar: add an allowed item, remove or move one, or go back to the
 // default arrangement. items() is the arrangement when the dialog was accepted.
 class ToolbarCustomizationDialog : public QDialog {
+    Q_OBJECT
+
 public:
     ToolbarCustomizationDialog(ToolbarConfiguration configuration, const QStringList& items,
                                QWidget* parent = nullptr);

@@ -9,6 +9,8 @@ namespace Tavrin {
 // around it. A trackpad gesture is judged once, at its start, and its later events (momentum
 // included) follow that judgement; a mouse wheel step is judged on its own.
 class GuidedScrollView : public QScrollArea {
+    Q_OBJECT
+
 public:
     enum class ScrollDirection { vertical, horizontal };
 

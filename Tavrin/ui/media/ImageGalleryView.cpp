@@ -20,15 +20,15 @@ QRectF fitted(QSizeF picture, const QRectF& into) {
 
 }  // namespace
 
-ImageGalleryView::ImageWrapperView::ImageWrapperView(NamedImages images, QWidget* parent)
+GalleryPageView::GalleryPageView(NamedImages images, QWidget* parent)
     : QWidget(parent), images_(std::move(images)) {}
 
-void ImageGalleryView::ImageWrapperView::setImage(QImage image) {
+void GalleryPageView::setImage(QImage image) {
     image_ = std::move(image);
     update();
 }
 
-void ImageGalleryView::ImageWrapperView::paintEvent(QPaintEvent*) {
+void GalleryPageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!image_.isNull()) {
@@ -75,14 +75,14 @@ void ImageGalleryView::setImageUrls(QList<QUrl> urls) {
     clearPages();
     imageUrls_ = std::move(urls);
     for (qsizetype i = 0; i < imageUrls_.size(); ++i) {
-        auto* page = new ImageWrapperView(images_, contentView_);
+        auto* page = new GalleryPageView(images_, contentView_);
         contentStack_->addWidget(page, 0, Qt::AlignTop);
         pages_.push_back(page);
     }
     sizePages();
     // Built before the loads start: a test-data address answers during subscribe.
     for (std::size_t i = 0; i < pages_.size(); ++i) {
-        QPointer<ImageWrapperView> page = pages_[i];
+        QPointer<GalleryPageView> page = pages_[i];
         imageService_->loadImage(imageUrls_.at(qsizetype(i)))
             .subscribe(
                 [page](QImage image) {
@@ -96,7 +96,7 @@ void ImageGalleryView::setImageUrls(QList<QUrl> urls) {
 
 void ImageGalleryView::clearPages() {
     disposables_.cancelAll();
-    for (ImageWrapperView* page : pages_) {
+    for (GalleryPageView* page : pages_) {
         contentStack_->removeWidget(page);
         delete page;
     }
@@ -114,7 +114,7 @@ void ImageGalleryView::sizePages() {
     if (pages_.size() > 1)
         pageSize.rheight() -= scrollView_->horizontalScrollBar()->sizeHint().height();
     pageSize = pageSize.expandedTo(QSize(1, 1));
-    for (ImageWrapperView* page : pages_) page->setFixedSize(pageSize);
+    for (GalleryPageView* page : pages_) page->setFixedSize(pageSize);
     contentView_->resize(pageSize.width() * int(pages_.size()), pageSize.height());
 }
 

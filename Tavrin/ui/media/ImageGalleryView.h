@@ -16,28 +16,32 @@ class QHBoxLayout;
 
 namespace Tavrin {
 
+// One page of a gallery: a picture fitted into it, or the placeholder.
+class GalleryPageView : public QWidget {
+    Q_OBJECT
+
+public:
+    GalleryPageView(NamedImages images, QWidget* parent);
+
+    void setImage(QImage image);
+    const QImage& image() const { return image_; }
+    bool showsPlaceholder() const { return image_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    NamedImages images_;
+    QImage image_;
+};
+
 // A gallery's pictures side by side, one gallery-wide page each, scrolled sideways. Each page
 // shows the named "placeholder" until its picture arrives; pictures are applied as they come,
 // in any order.
 class ImageGalleryView : public QWidget {
+    Q_OBJECT
+
 public:
-    // One page: a picture fitted into it, or the placeholder.
-    class ImageWrapperView : public QWidget {
-    public:
-        ImageWrapperView(NamedImages images, QWidget* parent);
-
-        void setImage(QImage image);
-        const QImage& image() const { return image_; }
-        bool showsPlaceholder() const { return image_.isNull(); }
-
-    protected:
-        void paintEvent(QPaintEvent* event) override;
-
-    private:
-        NamedImages images_;
-        QImage image_;
-    };
-
     explicit ImageGalleryView(std::shared_ptr<ImageServiceType> imageService,
                               QWidget* parent = nullptr);
     ~ImageGalleryView() override;
@@ -47,7 +51,7 @@ public:
     const QList<QUrl>& imageUrls() const { return imageUrls_; }
 
     int pageCount() const { return int(pages_.size()); }
-    ImageWrapperView* page(int index) const { return pages_.at(std::size_t(index)); }
+    GalleryPageView* page(int index) const { return pages_.at(std::size_t(index)); }
     GuidedScrollView* scrollView() const { return scrollView_; }
 
 protected:
@@ -63,7 +67,7 @@ private:
     GuidedScrollView* scrollView_;
     QWidget* contentView_;
     QHBoxLayout* contentStack_;
-    std::vector<ImageWrapperView*> pages_;
+    std::vector<GalleryPageView*> pages_;
     Basalt::DisposeBag disposables_;
 };
 

@@ -22,6 +22,8 @@ class ZoomableImageView;
 // (Ctrl with the wheel, + and -, a pinch) and fitted to the window whenever the window changes
 // size. Space and Escape close the window.
 class MediaPreviewViewController : public QWidget {
+    Q_OBJECT
+
 public:
     MediaPreviewViewController(ContentType content, bool shouldZoomWindow,
                                std::shared_ptr<ImageServiceType> imageService,

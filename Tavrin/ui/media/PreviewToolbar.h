@@ -7,6 +7,8 @@ namespace Tavrin {
 
 // A borderless button drawing a small line icon in the text colour, dark grey while pressed.
 class PreviewToolbarButton : public QAbstractButton {
+    Q_OBJECT
+
 public:
     enum class Symbol { close, enterFullScreen };
 

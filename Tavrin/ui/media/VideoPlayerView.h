@@ -19,6 +19,8 @@ namespace Tavrin {
 // player, paused: playback starts only when the user starts it. A sideways swipe over the
 // picture scrubs; vertical scrolling goes on to the list around it.
 class VideoPlayerView : public QWidget {
+    Q_OBJECT
+
 public:
     // How far one point of sideways swipe moves the position.
     static constexpr qint64 scrubMillisecondsPerPoint = 50;

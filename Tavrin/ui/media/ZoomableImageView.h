@@ -8,6 +8,8 @@ namespace Tavrin {
 // A picture drawn at a magnification: the view is as large as the magnified picture, so the
 // scroll area around it scrolls and centres it.
 class ZoomableImageView : public QWidget {
+    Q_OBJECT
+
 public:
     explicit ZoomableImageView(QWidget* parent = nullptr);
 

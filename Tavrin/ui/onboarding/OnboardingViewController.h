@@ -9,6 +9,8 @@ namespace Tavrin {
 
 // The onboarding window's content: shows one page at a time, filling it.
 class OnboardingViewController : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int crossFadeMilliseconds = 250;
 

@@ -28,6 +28,8 @@ class PostListImageCache;
 // few screens of it. The vote buttons are drawn here too;
 // a click on one is reported through `voteClicked`.
 class PostListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
 public:
     using VoteClicked = std::function<void(int row, VoteButton::Direction)>;
 

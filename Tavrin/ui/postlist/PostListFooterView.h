@@ -12,6 +12,8 @@ namespace Tavrin {
 // The line under the list that says how paging stands: nothing while more may come, a failed
 // page with a retry button, or the end of the feed.
 class PostListFooterView : public QWidget {
+    Q_OBJECT
+
 public:
     enum class State { hidden, failed, endOfFeed };
 

@@ -35,6 +35,8 @@ class ProgressIndicatorView;
 // the user scrolls, under a bar with the sort order and reload. Selecting a post shows it in the
 // detail pane. The models belong to the window; this view only talks to them.
 class PostListViewController : public QWidget {
+    Q_OBJECT
+
 public:
     using Dependencies = Tavrin::Dependencies<HasAppearanceService, HasImageService,
                                               HasRedditService, HasRedditStore>;

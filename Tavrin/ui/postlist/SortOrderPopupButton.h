@@ -14,6 +14,8 @@ namespace Tavrin {
 // "Sort by <Order>" with a menu of the orders a feed of the current kind offers: six for the
 // front page, five for a subreddit.
 class SortOrderPopupButton : public QToolButton {
+    Q_OBJECT
+
 public:
     explicit SortOrderPopupButton(QWidget* parent = nullptr);
 

@@ -15,6 +15,8 @@ namespace Tavrin {
 // detail's text size. Every move of a control is written at once, so every open window follows
 // while the user drags. The controls start where the settings are.
 class AppearancePreferenceViewController : public QWidget {
+    Q_OBJECT
+
 public:
     using Dependencies = Tavrin::Dependencies<HasAppearanceService>;
     static inline const QString preferencePaneIdentifier = QStringLiteral("appearance");

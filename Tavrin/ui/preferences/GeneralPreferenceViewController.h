@@ -9,6 +9,8 @@ namespace Tavrin {
 
 // The General pane: one button that signs the user out.
 class GeneralPreferenceViewController : public QWidget {
+    Q_OBJECT
+
 public:
     static inline const QString preferencePaneIdentifier = QStringLiteral("general");
 

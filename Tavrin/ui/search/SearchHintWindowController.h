@@ -19,6 +19,8 @@ class SearchHintViewController;
 // desktop's focus, closes it; the press still does what it does. Once closed it deletes itself
 // (later, from the event loop), and at the latest with its parent.
 class SearchHintWindowController : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr int minimumWidth = 300;
     static constexpr int minimumHeight = 200;

@@ -16,6 +16,8 @@ namespace Tavrin {
 // The sidebar's rows: Home, Popular Posts and All Posts, then every stored subreddit by name
 // (case-insensitive), following the store as saves merge into the view context.
 class SidebarListModel : public QConcatenateTablesProxyModel {
+    Q_OBJECT
+
 public:
     static constexpr int fixedRows = 3;
 

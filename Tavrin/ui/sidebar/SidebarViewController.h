@@ -21,6 +21,8 @@ class SidebarListModel;
 // the user selects goes to the sidebar model; the model's adjusted selection comes out as
 // categorySelected or subredditSelected.
 class SidebarViewController : public QWidget {
+    Q_OBJECT
+
 public:
     using Dependencies = Tavrin::Dependencies<HasRedditStore>;
 

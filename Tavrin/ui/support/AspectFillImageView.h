@@ -12,6 +12,8 @@ namespace Tavrin {
 // A picture scaled to cover the whole view, keeping its proportions, with the overflow cut off
 // (centred); optionally with rounded corners that clip it.
 class AspectFillImageView : public QWidget {
+    Q_OBJECT
+
 public:
     explicit AspectFillImageView(QWidget* parent = nullptr);
 

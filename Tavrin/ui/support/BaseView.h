@@ -9,6 +9,8 @@ namespace Tavrin {
 // A plain view that paints one background colour, read from the palette at each paint so that
 // it follows a switch between light and dark.
 class BaseView : public QWidget {
+    Q_OBJECT
+
 public:
     using BackgroundColor = std::function<QColor(const QPalette&)>;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QAbstractListModel>
-
 #include <algorithm>
 #include <concepts>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "Tavrin/store/graph/LiveQuery.h"
+#include "Tavrin/ui/support/LiveListModelBase.h"
 
 namespace Tavrin {
 
@@ -36,13 +35,13 @@ struct LiveListBatch {
 // data() answers from the snapshots only (never from the store); a subclass or `rowData` says
 // what a role shows. Use on the GUI thread.
 template <typename Row>
-class LiveListModel : public QAbstractListModel {
+class LiveListModel : public LiveListModelBase {
 public:
     using MakeRow = std::function<Row(Graph::ObjectID)>;
     using RowData = std::function<QVariant(const Row&, int role)>;
 
     LiveListModel(MakeRow makeRow, RowData rowData = {}, QObject* parent = nullptr)
-        : QAbstractListModel(parent), makeRow_(std::move(makeRow)), rowData_(std::move(rowData)) {}
+        : LiveListModelBase(parent), makeRow_(std::move(makeRow)), rowData_(std::move(rowData)) {}
 
     // Shows the results of `request` from now on, replacing whatever was shown (one reset).
     void show(std::shared_ptr<Graph::Context> context, Graph::FetchRequest request) {

@@ -11,6 +11,8 @@ namespace Tavrin {
 // A thin bar over a pane: left items, a flexible space, right items. Pressing its empty area
 // moves the window, as a title bar would.
 class MiniToolbar : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int toolbarHeight = 30;
 

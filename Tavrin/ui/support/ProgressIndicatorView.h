@@ -8,6 +8,8 @@ namespace Tavrin {
 // A spinning, indeterminate progress indicator. Hidden when created, and it draws nothing while
 // stopped.
 class ProgressIndicatorView : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int squareSide = 20;
 

@@ -12,6 +12,8 @@ namespace Tavrin {
 // A named picture drawn as a one-colour silhouette, scaled proportionally up or down to fit the
 // view and centred in it. The tint follows the palette (light or dark).
 class TintedImageView : public QWidget {
+    Q_OBJECT
+
 public:
     TintedImageView(NamedImages images, QString name, ColorRole tint, QWidget* parent = nullptr);
 

@@ -16,6 +16,8 @@ namespace Tavrin {
 // colour and shows the plain arrow while pressed (the press takes the vote back); an inactive
 // one the reverse.
 class VoteButton : public QAbstractButton {
+    Q_OBJECT
+
 public:
     enum class Direction { up, down };
     // A fixed colour, or a role whose light or dark value follows the palette.

@@ -17,6 +17,8 @@ namespace Tavrin {
 // is open (the registry's reference keeps it alive), and goes when the window closes. A window
 // with a frame name gets its position and size back the next time one of its kind opens.
 class WindowController : public QObject {
+    Q_OBJECT
+
 public:
     // Constructs a controller and registers it: the way every window controller is made.
     template <typename T, typename... Args>
