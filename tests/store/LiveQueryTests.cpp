@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <type_traits>
@@ -9,6 +8,7 @@
 #include "Tavrin/store/graph/Container.h"
 #include "Tavrin/store/graph/LiveQuery.h"
 #include "Tavrin/store/graph/ObjectPositions.h"
+#include "support/DamagedFile.h"
 #include "support/EventLoop.h"
 
 using namespace Tavrin::Graph;
@@ -378,13 +378,7 @@ std::shared_ptr<Container> damagedStore(const QTemporaryDir& dir) {
         EXPECT_TRUE(context->save().ok());
     }
     auto reopened = Container::open(path, itemSchema()).value();
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    unsigned char header[18] = {};
-    file.read(reinterpret_cast<char*>(header), sizeof header);
-    const std::streamoff pageSize = (header[16] << 8) | header[17];
-    file.seekp(pageSize * 4);
-    const std::string garbage(std::size_t(pageSize) * 40, '\x5a');
-    file.write(garbage.data(), std::streamsize(garbage.size()));
+    TestSupport::scribbleOverPages(path);
     return reopened;
 }
 

@@ -1,11 +1,11 @@
 #include <QTemporaryDir>
-#include <fstream>
 
 #include "Basalt/log/LogCapture.h"
 #include "SyncFixture.h"
 #include "Tavrin/sync/CommentRecords.h"
 #include "Tavrin/sync/FeedRecords.h"
 #include "support/CommentJson.h"
+#include "support/DamagedFile.h"
 
 using namespace Tavrin;
 using namespace SyncTesting;
@@ -381,16 +381,7 @@ TEST(StoringAnswers, AFailedLookupIsTheLoadsErrorAndWritesNothing) {
     }
     RedditStore reopened(path, [&](const std::string& message) { stops.push_back(message); });
     ASSERT_TRUE(reopened.persistentContainer());
-    {
-        // Another program scribbles over the file's pages.
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        unsigned char header[18] = {};
-        file.read(reinterpret_cast<char*>(header), sizeof header);
-        const std::streamoff pageSize = (header[16] << 8) | header[17];
-        file.seekp(pageSize * 4);
-        const std::string garbage(std::size_t(pageSize) * 40, '\x5a');
-        file.write(garbage.data(), std::streamsize(garbage.size()));
-    }
+    TestSupport::scribbleOverPages(path);
     Basalt::LogCapture capture;
     CommentJson json;
     const QByteArray answer =

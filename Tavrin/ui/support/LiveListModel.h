@@ -221,16 +221,23 @@ private:
         }
         for (const auto& id : rows) {
             const int index = indexOf(id);
-            if (index < 0) continue;
-            std::unique_ptr<Row>& held = rows_.at(std::size_t(index));
-            if (!held) continue;
-            Row made = makeRow_(id);
-            if constexpr (std::equality_comparable<Row>) {
-                if (made == *held) continue;
-            }
-            held = std::make_unique<Row>(std::move(made));
-            emit dataChanged(this->index(index), this->index(index));
+            if (index >= 0) rebuild(index, id);
         }
+    }
+
+    // Builds a row that has been shown again, and tells the views when it changed: nothing has
+    // shown a row that was never read, and a change the row does not show (its sort key, say)
+    // leaves the views alone.
+    bool rebuild(int index, Graph::ObjectID id) {
+        std::unique_ptr<Row>& held = rows_.at(std::size_t(index));
+        if (!held) return false;
+        Row made = makeRow_(id);
+        if constexpr (std::equality_comparable<Row>) {
+            if (made == *held) return false;
+        }
+        held = std::make_unique<Row>(std::move(made));
+        emit dataChanged(this->index(index), this->index(index));
+        return true;
     }
 
     void apply(Pending batch) {
@@ -267,19 +274,8 @@ private:
             endInsertRows();
             i = end;
         }
-        for (const auto& [index, id] : batch.updated) {
-            std::unique_ptr<Row>& held = rows_.at(std::size_t(index));
-            // Nothing has shown a row that was never read.
-            if (!held) continue;
-            Row made = makeRow_(id);
-            // A change the row does not show (its sort key, say) leaves the views alone.
-            if constexpr (std::equality_comparable<Row>) {
-                if (made == *held) continue;
-            }
-            held = std::make_unique<Row>(std::move(made));
-            done.updatedRows.push_back(index);
-            emit dataChanged(this->index(index), this->index(index));
-        }
+        for (const auto& [index, id] : batch.updated)
+            if (rebuild(index, id)) done.updatedRows.push_back(index);
         if (batchApplied_) batchApplied_(done);
     }
 
