@@ -113,6 +113,25 @@ TEST_F(Graph, ASecondSaveWithoutChangesWritesNothing) {
     EXPECT_EQ(notifications, 1);
 }
 
+// A load that finishes while the program closes its store: its objects stay in the context,
+// and nothing reaches the file.
+TEST_F(Graph, AContextOutlivingItsStoreInsertsButDoesNotSave) {
+    auto container = open();
+    auto context = container->viewContext();
+    context->setValue(context->insert("Note"), "title", std::string("kept"));
+    ASSERT_TRUE(context->save().ok());
+    container.reset();
+    const ObjectID late = context->insert("Note");
+    EXPECT_TRUE(late.isValid());
+    context->setValue(late, "title", std::string("late"));
+    auto saved = context->save();
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().description, "the store is closed");
+    context.reset();
+    auto reopened = open()->viewContext();
+    EXPECT_EQ(reopened->count({"Note", {}, {}, std::nullopt, 0, {}}), 1u);
+}
+
 TEST_F(Graph, ABackgroundSaveReachesTheViewContextOnItsThread) {
     auto container = open();
     auto view = container->viewContext();

@@ -73,12 +73,9 @@ int Context::entityNamed(const std::string& name) const {
 ObjectID Context::insert(const std::string& entityName) {
     const int entity = entityNamed(entityName);
     auto container = container_.lock();
-    if (!container) {
-        std::fprintf(stderr, "Context::insert(%s): the store's container is gone\n",
-                     entityName.c_str());
-        std::abort();
-    }
-    ObjectID id{entity, container->nextKey(entity)};
+    // A load finishing while the program closes its store: the object lives in this context
+    // only, under a key no store hands out, and save() refuses it.
+    ObjectID id{entity, container ? container->nextKey(entity) : closedStoreKeys_--};
     const auto& description = schema_->entities[std::size_t(entity)];
     Registered registered;
     registered.values.attributes.resize(description.attributes.size());

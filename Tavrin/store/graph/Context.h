@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <list>
 #include <map>
 #include <memory>
@@ -64,8 +65,8 @@ public:
     void performAndWait(const std::function<void()>& work);
     bool isCurrent() const { return scheduler_->isCurrent(); }
 
-    // Precondition, checked in every build: the container (the store) is still there; a
-    // context outliving it stops the process with a message rather than inserting nowhere.
+    // Once the container (the store) is gone, an inserted object stays in this context: it can
+    // never be saved, as save() then fails.
     ObjectID insert(const std::string& entity);
     void remove(ObjectID object);
     // False for a deleted object or one the store does not have.
@@ -288,6 +289,8 @@ private:
     std::vector<ObjectID> unsavedCandidates(int entity, const Predicate& predicate);
 
     std::weak_ptr<Container> container_;
+
+    std::int64_t closedStoreKeys_ = std::numeric_limits<std::int64_t>::max();
     std::shared_ptr<const Schema> schema_;
     std::unique_ptr<StoreConnection> connection_;
     Basalt::SchedulerPtr scheduler_;

@@ -221,6 +221,7 @@ void Context::forgetDeletedTargets(const std::set<ObjectID>& deleted) {
 
 Basalt::Result<Basalt::Unit, StoreError> Context::save() {
     if (!hasChanges()) return Basalt::Unit{};
+    if (container_.expired()) return Basalt::fail(StoreError{"the store is closed"});
     processPendingChanges();
     releaseSnapshot();
     ChangeSet changes;
