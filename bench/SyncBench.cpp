@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <ctime>
 #include <optional>
 
 #include "Basalt/json/Coding.h"
@@ -19,6 +20,7 @@
 #include "Threadwork/client/RedditApi.h"
 #include "Threadwork/model/Comment.h"
 #include "TimeRatioReporter.h"
+#include "support/CommentJson.h"
 #include "support/FakeService.h"
 
 using namespace Tavrin;
@@ -120,6 +122,77 @@ void BM_LoadGeneratedComments(benchmark::State& state) {
     loadComments(state, response, "t3_45xjdr");
 }
 
+// The anchor of a generated thread's load: its response decoded, then the same number of
+// comments and thread rows stored by SQLite alone.
+void BM_DecodeAndRawInsert(benchmark::State& state) {
+    const int comments = int(state.range(0));
+    const auto response = Bench::generatedThreadResponse(
+        linkListingOf(Bench::readFixture("comments-06.json")), comments);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const std::string path = Bench::newStoreFile(dir);
+        state.ResumeTiming();
+        auto decoded = Basalt::decode<Threadwork::Comments>(response);
+        if (!decoded) state.SkipWithError("does not decode");
+        benchmark::DoNotOptimize(decoded);
+        // A placeholder after every ten comments.
+        Bench::insertRawRows(path, comments, comments + comments / 10);
+    }
+}
+
+double cpuMilliseconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// CPU time of every thread but this one (the GUI thread's): the client's, the decoding pool's
+// and the background store context's.
+double backgroundCpuMilliseconds() {
+    return cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// Twenty replies in place of the first placeholder of a 10,000-comment thread, every later row
+// moving down: the background CPU time from the request to the rows saved.
+void BM_ExpandMoreComments(benchmark::State& state) {
+    Service service;
+    service.fake.on(
+        "/comments/45xjdr",
+        Reply::json(200, QByteArray::fromStdString(Bench::generatedThreadResponse(
+                             linkListingOf(Bench::readFixture("comments-06.json")), 10000))));
+    const TestSupport::CommentJson json;
+    std::vector<std::string> replies;
+    for (int i = 0; i < 20; ++i)
+        replies.push_back(json.comment("r" + std::to_string(i), 1, "t1_g0"));
+    service.fake.on("/api/morechildren",
+                    Reply::json(200, TestSupport::CommentJson::moreChildren(replies)));
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        Store store(service);
+        auto post = store.post("t3_45xjdr");
+        if (!await(store.sync->loadComments(post.objectID()))) state.SkipWithError("failed");
+        std::optional<RedditCommentElement> placeholder;
+        for (const auto& id : store.view->fetch(Queries::commentRowsOfPost(post.objectID()))) {
+            RedditCommentElement row(store.view, id);
+            if (row.isMorePlaceholder()) {
+                placeholder = row;
+                break;
+            }
+        }
+        std::vector<Threadwork::ThingId> children;
+        for (const auto& child : placeholder->moreChildren().value_or(std::vector<std::string>{}))
+            children.push_back(*Threadwork::ThingId::fromRawValue("t1_" + child));
+        const double start = backgroundCpuMilliseconds();
+        if (!await(
+                store.sync->loadMoreComments(post.objectID(), placeholder->objectID(), children)))
+            state.SkipWithError("expansion failed");
+        state.SetIterationTime((backgroundCpuMilliseconds() - start) / 1e3);
+        rows = store.view->count(Queries::commentRowsOfPost(post.objectID()));
+    }
+    state.counters["rows"] = double(rows);
+}
+
 void BM_LoadNextPage(benchmark::State& state) {
     Service service;
     service.fake.on("/best", Reply::fixture("listing-best-01.json"));
@@ -157,8 +230,17 @@ int main(int argc, char** argv) {
         ->Arg(1387)
         ->Arg(10000)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_LoadComments", BM_LoadGeneratedComments)
-        ->Arg(10000)
+    for (const int comments : {1000, 10000, 50000}) {
+        benchmark::RegisterBenchmark("BM_DecodeAndRawInsert", BM_DecodeAndRawInsert)
+            ->Arg(comments)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LoadComments", BM_LoadGeneratedComments)
+            ->Arg(comments)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_ExpandMoreComments/20", BM_ExpandMoreComments)
+        ->UseManualTime()
+        ->Iterations(10)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_LoadNextPage", BM_LoadNextPage)
         ->Arg(100)
@@ -167,7 +249,9 @@ int main(int argc, char** argv) {
     Bench::TimeRatioReporter reporter({
         {"BM_LoadComments/comments-18", "BM_DecodeComments/comments-18"},
         {"BM_SqliteRawInsert/1387", "BM_DecodeComments/comments-18"},
-        {"BM_LoadComments/10000", "BM_SqliteRawInsert/10000"},
+        {"BM_LoadComments/1000", "BM_DecodeAndRawInsert/1000"},
+        {"BM_LoadComments/10000", "BM_DecodeAndRawInsert/10000"},
+        {"BM_LoadComments/50000", "BM_DecodeAndRawInsert/50000"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
