@@ -310,9 +310,9 @@ void BM_DetailFirstFrame(benchmark::State& state) {
         // The save is over and its merge into the view context waits on this thread's queue:
         // from here on it is the view's work.
         const auto start = Clock::now();
-        runUntilPainted(painted, [&] { return model.rowCount() > 2; });
+        runUntilPainted(painted, [&] { return model.comments().rowCount() > 0; });
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        state.counters["rows"] = model.rowCount() - 2;
+        state.counters["rows"] = model.comments().rowCount();
         state.counters["save_ms"] = milliseconds(start - saving);
     }
 }
@@ -373,7 +373,7 @@ void scrollFrames(benchmark::State& state, View& view, const std::string& name) 
 void BM_DetailScrollFrame(benchmark::State& state) {
     Shown shown(world->newPost());
     world->saveThread(shown.controller->post().objectID(), hugeThread);
-    runUntil([&] { return shown.controller->model().rowCount() == hugeThread + 2; });
+    runUntil([&] { return shown.controller->model().comments().rowCount() == hugeThread; });
     QApplication::processEvents();
     scrollFrames(state, *shown.controller->listView(), "BM_DetailScrollFrame");
 }
@@ -400,10 +400,10 @@ void BM_DetailExpansion(benchmark::State& state) {
     const auto post = shown.controller->post().objectID();
     world->saveThread(post, hugeThread);
     auto& model = shown.controller->model();
-    runUntil([&] { return model.rowCount() == hugeThread + 2; });
+    runUntil([&] { return model.comments().rowCount() == hugeThread; });
     auto settled = [&] {
         const auto& heights = shown.controller->delegate().cache();
-        runUntil([&] { return int(heights.measuredCount()) >= model.rowCount() - 2; });
+        runUntil([&] { return int(heights.measuredCount()) >= model.comments().rowCount(); });
         // The list lays the whole thread out again after a row arrives, a hundred rows a
         // turn of the event loop: that belongs to the placeholder's arrival.
         runFor(std::chrono::milliseconds(300));
@@ -458,12 +458,12 @@ void BM_DetailResidentSet(benchmark::State& state) {
     for (auto _ : state) {
         Shown small(world->newPost());
         world->saveThread(small.controller->post().objectID(), 10);
-        runUntil([&] { return small.controller->model().rowCount() == 12; });
+        runUntil([&] { return small.controller->model().comments().rowCount() == 10; });
         QApplication::processEvents();
         const long long smallThread = residentBytes();
         Shown large(world->newPost());
         world->saveThread(large.controller->post().objectID(), hugeThread);
-        runUntil([&] { return large.controller->model().rowCount() == hugeThread + 2; });
+        runUntil([&] { return large.controller->model().comments().rowCount() == hugeThread; });
         QScrollBar* bar = large.controller->listView()->verticalScrollBar();
         runUntil([&] { return bar->maximum() > 0; });
         for (int value = 0; value < bar->maximum(); value += 600) {

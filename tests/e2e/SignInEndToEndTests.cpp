@@ -181,15 +181,14 @@ TEST(SignInThroughTheBrowser, FromTheWelcomePageToTheMainWindow) {
     PostDetailViewController* post =
         mainWindow()->mainSplitViewController()->detailColumn().view->postView();
     ASSERT_NE(post, nullptr);
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return post->model().rowCount() > PostDetailListModel::commentRowOffset + 100; },
-        20s));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return post->model().comments().rowCount() > 100; }, 20s));
     post->listView()->setFocus();
     QScrollBar* bar = post->listView()->verticalScrollBar();
     bar->setValue(std::min(bar->maximum(), post->listView()->viewport()->height() * 3));
     QTest::keyClick(post->listView(), Qt::Key_Down);
     TestSupport::spin(1s);
-    EXPECT_GE(post->listView()->currentIndex().row(), PostDetailListModel::commentRowOffset);
+    EXPECT_TRUE(post->model().isCommentRow(post->listView()->currentIndex().row()));
     shoot(window, "e2e-huge-thread-comments");
 }
 

@@ -164,16 +164,17 @@ TEST_F(Links, AFileLinkInACommentIsRefusedAndItsTargetShowsOnHover) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto& model = controller->model();
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 3; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 1; }, 10s));
     auto* list = controller->listView();
+    const QModelIndex comment = model.index(model.commentRow(0));
     ASSERT_TRUE(waitUntil(
         [&] {
             list->viewport()->update();
-            return model.snapshot(2)->bodyRendered;
+            return model.snapshot(comment.row())->bodyRendered;
         },
         10s));
     TestSupport::spin(50ms);
-    const auto at = pointOn(list->visualRect(model.index(2)), fileLink,
+    const auto at = pointOn(list->visualRect(comment), fileLink,
                             [&](QPoint point) { return list->linkAt(point); });
     ASSERT_TRUE(at) << "no link drawn in the row";
     EXPECT_TRUE(hoverText(list->viewport(), *at).contains(fileLink));
@@ -182,8 +183,8 @@ TEST_F(Links, AFileLinkInACommentIsRefusedAndItsTargetShowsOnHover) {
 
     // The comment's text opened for selecting: its link is refused too, and nothing loads.
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                       list->visualRect(model.index(2)).topLeft() + QPoint(30, 5));
-    auto* editor = qobject_cast<QTextBrowser*>(list->indexWidget(model.index(2)));
+                       list->visualRect(comment).topLeft() + QPoint(30, 5));
+    auto* editor = qobject_cast<QTextBrowser*>(list->indexWidget(comment));
     ASSERT_TRUE(editor);
     const QString shown = editor->toPlainText();
     const auto inEditor = pointOn(editor->viewport()->rect(), fileLink,

@@ -50,7 +50,7 @@ TEST_F(DetailPane, ShowsAPostAndKeepsThePostViewForTheNext) {
     PostDetailViewController* view = pane.postView();
     ASSERT_TRUE(view);
     EXPECT_EQ(pane.emptyView(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return view->model().rowCount() == 12; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return view->model().comments().rowCount() == 10; }, 10s));
     QScrollBar* bar = view->listView()->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << "the pane is short";
     bar->setValue(bar->maximum());
@@ -77,7 +77,7 @@ TEST_F(DetailPane, LoadsAPostByIdentifierAndThenShowsIt) {
     EXPECT_EQ(pane.postView()->post().id().rawValue(), "t3_45xjdr");
     EXPECT_EQ(pane.loadingView(), nullptr);
     // The standalone post came with its rows: shown without a second request.
-    EXPECT_EQ(pane.postView()->model().rowCount(), 12);
+    EXPECT_EQ(pane.postView()->model().comments().rowCount(), 10);
     EXPECT_FALSE(pane.postView()->isLoadingRowVisible());
     EXPECT_EQ(service.requests("/comments/45xjdr").size(), 1u);
 }

@@ -70,12 +70,14 @@ TEST_F(PostDetailScreenshots, ASelfPostWithATableAndCodeAndADeepThread) {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         auto& model = controller->model();
-        ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 15; }, 10s)) << model.rowCount();
+        ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 15; }, 10s))
+            << model.rowCount();
         // Bodies render off the GUI thread once painted.
         auto* list = controller->listView();
         auto visibleRendered = [&] {
             list->viewport()->repaint();
-            for (int row = 2; row < model.rowCount(); ++row) {
+            for (int i = 0; i < model.comments().rowCount(); ++i) {
+                const int row = model.commentRow(i);
                 const auto* shown = model.snapshot(row);
                 const bool visible =
                     list->visualRect(model.index(row)).intersects(list->viewport()->rect());
@@ -86,7 +88,8 @@ TEST_F(PostDetailScreenshots, ASelfPostWithATableAndCodeAndADeepThread) {
         ASSERT_TRUE(waitUntil(visibleRendered, 10s));
         TestSupport::spin(100ms);
         shoot(window, "detail-self-post-" + scheme);
-        controller->listView()->scrollTo(model.index(10), QAbstractItemView::PositionAtTop);
+        controller->listView()->scrollTo(model.index(model.commentRow(8)),
+                                         QAbstractItemView::PositionAtTop);
         ASSERT_TRUE(waitUntil(visibleRendered, 10s));
         TestSupport::spin(100ms);
         shoot(window, "detail-deep-thread-" + scheme);
@@ -94,8 +97,8 @@ TEST_F(PostDetailScreenshots, ASelfPostWithATableAndCodeAndADeepThread) {
         // The placeholder's answer holds nothing: the row stays and says so, with Retry.
         service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren({})));
         int more = -1;
-        for (int row = 2; row < model.rowCount() && more < 0; ++row)
-            if (model.snapshot(row)->isMore) more = row;
+        for (int i = 0; i < model.comments().rowCount() && more < 0; ++i)
+            if (model.comments().row(i).isMore) more = model.commentRow(i);
         ASSERT_GE(more, 0);
         controller->expand(more);
         ASSERT_TRUE(waitUntil(

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QMainWindow>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -14,6 +15,8 @@
 
 #include "DetailTesting.h"
 #include "Tavrin/presentation/NamedColors.h"
+#include "Tavrin/presentation/NamedImages.h"
+#include "Tavrin/presentation/PostTexts.h"
 #include "Tavrin/ui/detail/CommentLayoutCache.h"
 #include "Tavrin/ui/detail/MeasuredHeights.h"
 #include "Tavrin/ui/detail/PostDetailHeaderView.h"
@@ -61,7 +64,7 @@ protected:
         const PostDetailListView* list = controller->listView();
         const auto& heights = controller->delegate().cache();
         const auto rows = top.size();
-        EXPECT_TRUE(waitUntil([&] { return model.rowCount() == 2 + int(rows); }, 10s));
+        EXPECT_TRUE(waitUntil([&] { return model.comments().rowCount() == int(rows); }, 10s));
         // The scroll bar takes its room once the rows arrive: the width is read each time.
         EXPECT_TRUE(waitUntil(
             [&] { return heights.measuredCount(list->viewport()->width()) >= rows; }, 10s));
@@ -73,7 +76,8 @@ protected:
         auto& model = controller.model();
         PostDetailListView* list = controller.listView();
         const int width = list->viewport()->width();
-        for (int row = 2; row < model.rowCount(); ++row) {
+        for (int i = 0; i < model.comments().rowCount(); ++i) {
+            const int row = model.commentRow(i);
             SCOPED_TRACE(row);
             EXPECT_EQ(list->visualRect(model.index(row)).height(),
                       controller.delegate().cache().height(model.snapshot(row)->objectId, width));
@@ -89,32 +93,38 @@ TEST_F(PostView, CommentsLoadAndAPlaceholderExpandsWhileTheModelIsChecked) {
     auto& model = controller->model();
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_TRUE(controller->isLoadingRowVisible()) << "no comments stored: they are fetched";
-    EXPECT_FALSE(controller->listView()->isRowHidden(1));
+    EXPECT_FALSE(controller->listView()->isRowHidden(model.stateRow()));
 
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 12; }, 10s)) << model.rowCount();
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 10; }, 10s))
+        << model.rowCount();
     ASSERT_TRUE(waitUntil([&] { return !controller->isLoadingRowVisible(); }));
-    EXPECT_TRUE(controller->listView()->isRowHidden(1));
-    EXPECT_EQ(model.kind(0), Kind::header);
-    EXPECT_EQ(model.kind(1), Kind::loading);
-    EXPECT_EQ(shown(model, 2), "t1_c0");
-    EXPECT_EQ(model.kind(6), Kind::more);
+    EXPECT_TRUE(controller->listView()->isRowHidden(model.stateRow()));
+    EXPECT_EQ(model.kind(model.headerRow()), Kind::header);
+    EXPECT_EQ(model.kind(model.stateRow()), Kind::loading);
+    EXPECT_EQ(shown(model, model.commentRow(0)), "t1_c0");
+    const int placeholder = model.commentRow(4);
+    EXPECT_EQ(model.kind(placeholder), Kind::more);
     std::vector<Graph::ObjectID> after;
-    for (int row = 7; row < 12; ++row) after.push_back(model.snapshot(row)->objectId);
+    for (int i = 5; i < 10; ++i) after.push_back(model.snapshot(model.commentRow(i))->objectId);
 
     std::vector<std::string> fetched;
     for (int i = 0; i < 20; ++i) fetched.push_back(json.comment(children[i], 1, "t1_c3"));
     service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren(fetched)));
-    controller->expand(6);
-    EXPECT_TRUE(model.data(model.index(6), PostDetailListModel::expandingRole).toBool());
+    controller->expand(placeholder);
+    EXPECT_TRUE(model.data(model.index(placeholder), PostDetailListModel::expandingRole).toBool());
     EXPECT_TRUE(controller->listView()->spinnersTurning());
 
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 30; }, 10s)) << model.rowCount();
-    // Rows 5-9 of the tree are now 25-29: two rows further down in the view.
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(model.rowOf(after[std::size_t(i)]), 27 + i);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(shown(model, 6 + i), "t1_k" + std::to_string(i));
-    ASSERT_EQ(model.kind(26), Kind::more);
-    EXPECT_EQ(model.snapshot(26)->moreText.plainText(), "5 more replies");
-    EXPECT_FALSE(model.data(model.index(26), PostDetailListModel::expandingRole).toBool());
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 30; }, 10s))
+        << model.rowCount();
+    // Elements 5-9 of the tree are now 25-29.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(model.rowOf(after[std::size_t(i)]), model.commentRow(25 + i));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(shown(model, model.commentRow(4 + i)), "t1_k" + std::to_string(i));
+    const int rest = model.commentRow(24);
+    ASSERT_EQ(model.kind(rest), Kind::more);
+    EXPECT_EQ(model.snapshot(rest)->moreText.plainText(), "5 more replies");
+    EXPECT_FALSE(model.data(model.index(rest), PostDetailListModel::expandingRole).toBool());
     EXPECT_FALSE(controller->listView()->spinnersTurning());
     EXPECT_EQ(service.requests("/comments/45xjdr").size(), 1u);
 }
@@ -128,7 +138,7 @@ TEST_F(PostView, AnExpansionFarDownALongThreadKeepsTheListsPlace) {
     auto& model = controller->model();
     PostDetailListView* list = controller->listView();
 
-    const int placeholder = 2 + 300;
+    const int placeholder = model.commentRow(300);
     ASSERT_EQ(model.kind(placeholder), Kind::more);
     list->scrollTo(model.index(placeholder), QAbstractItemView::PositionAtBottom);
     QApplication::processEvents();
@@ -140,7 +150,7 @@ TEST_F(PostView, AnExpansionFarDownALongThreadKeepsTheListsPlace) {
     for (const auto& child : children) fetched.push_back(json.comment(child, 1, "t1_c299"));
     service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren(fetched)));
     controller->expand(placeholder);
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 400 - 1 + 20; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 400 - 1 + 20; }, 10s));
     TestSupport::spin(300ms);  // rendered bodies arrive and rows grow
     EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), model.rowOf(topElement));
 }
@@ -156,7 +166,7 @@ TEST_F(PostView, RepliesBelowTheViewAreMeasuredOnceTheExpansionIsShown) {
     const auto& heights = controller->delegate().cache();
     auto width = [&] { return list->viewport()->width(); };
 
-    const int placeholder = 2 + 6;
+    const int placeholder = model.commentRow(6);
     list->scrollTo(model.index(placeholder), QAbstractItemView::PositionAtBottom);
     QApplication::processEvents();
     const int topRow = list->indexAt(QPoint(5, 5)).row();
@@ -170,7 +180,7 @@ TEST_F(PostView, RepliesBelowTheViewAreMeasuredOnceTheExpansionIsShown) {
     }
     service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren(fetched)));
     controller->expand(placeholder);
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 40 - 1 + 20; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 40 - 1 + 20; }, 10s));
     ASSERT_TRUE(waitUntil([&] { return heights.measuredCount(width()) >= 59; }, 10s));
     TestSupport::spin(300ms);
     expectRowsAtMeasuredHeights(*controller);
@@ -198,13 +208,13 @@ TEST_F(PostView, RowsKeepTheirHeightsAcrossAnExpansionAndAChangedComment) {
                                        std::string(1 + 40 * (i % 4), 'w') + " reply"));
     }
     service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren(fetched)));
-    controller->expand(2 + 5);
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2 + 400 - 1 + 20; }, 10s));
+    controller->expand(model.commentRow(5));
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 400 - 1 + 20; }, 10s));
     ASSERT_TRUE(waitUntil([&] { return heights.measuredCount(width()) >= 419; }, 10s));
     TestSupport::spin(300ms);
     expectRowsAtMeasuredHeights(*controller);
 
-    const int row = 2 + 300;
+    const int row = model.commentRow(300);
     const Graph::ObjectID element = model.snapshot(row)->objectId;
     const int before = list->visualRect(model.index(row)).height();
     std::string longer;
@@ -228,7 +238,7 @@ TEST_F(PostView, ANewWidthKeepsTheListsPlaceInALongThread) {
     PostDetailListView* list = controller->listView();
     const auto& heights = controller->delegate().cache();
 
-    list->scrollTo(model.index(2 + 300), QAbstractItemView::PositionAtTop);
+    list->scrollTo(model.index(model.commentRow(300)), QAbstractItemView::PositionAtTop);
     QApplication::processEvents();
     const int topRow = list->indexAt(QPoint(5, 5)).row();
     ASSERT_GT(topRow, 250);
@@ -240,6 +250,102 @@ TEST_F(PostView, ANewWidthKeepsTheListsPlaceInALongThread) {
     EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), topRow);
     TestSupport::saveScreenshot(window, "detail-long-thread-narrowed");
 }
+
+// Whether a view heard of the model's changes before the delegate was made or after must not
+// matter: whenever a view hears that rows came or went and asks, the delegate answers each
+// measured row from the row's own entry, the entries having moved with their rows.
+enum class HeardFirst { view, delegate };
+
+void PrintTo(HeardFirst first, std::ostream* out) {
+    *out << (first == HeardFirst::view ? "the view" : "the delegate");
+}
+
+class DelegateRows : public DetailTest, public ::testing::WithParamInterface<HeardFirst> {};
+
+TEST_P(DelegateRows, FollowTheRowsWhicheverHeardOfAChangeFirst) {
+    const auto children = ids("k", 3);
+    serveTenRowsWithPlaceholder(children);
+    const auto p = post();
+    auto context = view();
+    auto appearance = services.appearance;
+    const MarkdownCache markdown([appearance](double adjustment) {
+        return appearance->markdownStylingConfiguration(adjustment);
+    });
+    PostDetailListModel model(
+        [context, appearance, markdown](Graph::ObjectID element) {
+            return CommentRowSnapshot::of(RedditCommentElement(context, element), *appearance,
+                                          markdown, PostTexts(),
+                                          CommentRowSnapshot::BodyRendering::fromCacheOnly);
+        },
+        markdown);
+    model.comments().setPropertiesNotShown({"index"});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.comments().show(context, Queries::commentRowsOfPost(p.objectID()));
+
+    constexpr int width = 400;
+    std::unique_ptr<PostDetailRowDelegate> delegate;
+    int asked = 0;
+    // What a view does once it hears: asks each row's height.
+    auto askEveryMeasuredRow = [&] {
+        for (int i = 0; i < model.comments().rowCount(); ++i) {
+            const auto measured = delegate->cache().height(model.comments().objectId(i), width);
+            if (!measured) continue;
+            ++asked;
+            EXPECT_EQ(delegate->knownRowHeight(model.commentRow(i), width), measured) << i;
+        }
+    };
+    auto makeDelegate = [&] {
+        const auto colors = NamedColors::fromResources();
+        delegate = std::make_unique<PostDetailRowDelegate>(
+            model, StyledTextDocument(colors, NamedImages::fromResources()), colors);
+    };
+    auto connectView = [&] {
+        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, &model,
+                         askEveryMeasuredRow);
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, askEveryMeasuredRow);
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, askEveryMeasuredRow);
+    };
+    if (GetParam() == HeardFirst::view) {
+        connectView();
+        makeDelegate();
+    } else {
+        makeDelegate();
+        connectView();
+    }
+
+    Basalt::DisposeBag loads;
+    sync->loadComments(p.objectID())
+        .subscribe([](Basalt::Unit) {}, [](const Threadwork::RedditError&) {})
+        .store(loads);
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 10; }, 10s));
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, width, 0);
+    for (int i = 0; i < 10; ++i) delegate->sizeHint(option, model.index(model.commentRow(i)));
+
+    // The placeholder's row goes and its replies come, before the rows after it.
+    const Graph::ObjectID placeholder = model.comments().objectId(4);
+    std::vector<Threadwork::ThingId> wanted;
+    std::vector<std::string> fetched;
+    for (const auto& child : children) {
+        wanted.push_back({Threadwork::ThingType::Case::comment, child});
+        fetched.push_back(json.comment(child, 1, "t1_c3"));
+    }
+    service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren(fetched)));
+    asked = 0;
+    sync->loadMoreComments(p.objectID(), placeholder, wanted)
+        .subscribe([](Basalt::Unit) {}, [](const Threadwork::RedditError&) {})
+        .store(loads);
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 10 - 1 + 3; }, 10s));
+    EXPECT_GE(asked, 3 * 9) << "asked when the row was about to go, was gone, and the replies came";
+    askEveryMeasuredRow();
+}
+
+INSTANTIATE_TEST_SUITE_P(PostView, DelegateRows,
+                         ::testing::Values(HeardFirst::view, HeardFirst::delegate),
+                         [](const ::testing::TestParamInfo<HeardFirst>& info) {
+                             return std::string(info.param == HeardFirst::view ? "ViewFirst"
+                                                                               : "DelegateFirst");
+                         });
 
 TEST(CommentLayouts, KeepEveryHeightButOnlyTheRecentlyUsedDocuments) {
     CommentLayoutCache cache(4);
@@ -307,42 +413,42 @@ TEST_F(PostView, AFailedExpansionStopsTheSpinnerAndKeepsTheRow) {
     auto controller = postView(p);
     auto& model = controller->model();
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 12; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 10; }, 10s));
     service.on("/api/morechildren", Reply::json(500, R"({"message": "Internal Server Error"})"));
 
-    controller->expand(6);
-    EXPECT_TRUE(model.data(model.index(6), PostDetailListModel::expandingRole).toBool());
-    controller->expand(6);  // pressed again while loading: nothing more
+    const int placeholder = model.commentRow(4);
+    const QModelIndex row = model.index(placeholder);
+    controller->expand(placeholder);
+    EXPECT_TRUE(model.data(row, PostDetailListModel::expandingRole).toBool());
+    controller->expand(placeholder);  // pressed again while loading: nothing more
     ASSERT_TRUE(waitUntil(
-        [&] { return !model.data(model.index(6), PostDetailListModel::expandingRole).toBool(); },
-        10s));
+        [&] { return !model.data(row, PostDetailListModel::expandingRole).toBool(); }, 10s));
     EXPECT_EQ(service.requests("/api/morechildren").size(), 1u);
     EXPECT_FALSE(controller->listView()->spinnersTurning());
-    EXPECT_EQ(model.rowCount(), 12);
-    EXPECT_EQ(model.kind(6), Kind::more);
-    EXPECT_EQ(model.data(model.index(6), PostDetailListModel::expansionFailureRole).toString(),
+    EXPECT_EQ(model.comments().rowCount(), 10);
+    EXPECT_EQ(model.kind(placeholder), Kind::more);
+    EXPECT_EQ(model.data(row, PostDetailListModel::expansionFailureRole).toString(),
               "Couldn't load more comments.");
 
     // An answer with nothing in it keeps the row too, and says so.
     service.on("/api/morechildren", Reply::json(200, CommentJson::moreChildren({})));
-    controller->expand(6);
-    EXPECT_TRUE(
-        model.data(model.index(6), PostDetailListModel::expansionFailureRole).toString().isEmpty());
+    controller->expand(placeholder);
+    EXPECT_TRUE(model.data(row, PostDetailListModel::expansionFailureRole).toString().isEmpty());
     ASSERT_TRUE(waitUntil(
         [&] {
-            return model.data(model.index(6), PostDetailListModel::expansionFailureRole)
-                       .toString() == "Nothing more could be loaded.";
+            return model.data(row, PostDetailListModel::expansionFailureRole).toString() ==
+                   "Nothing more could be loaded.";
         },
         10s));
-    EXPECT_EQ(model.rowCount(), 12);
-    EXPECT_EQ(model.kind(6), Kind::more);
-    EXPECT_TRUE(model.data(model.index(6), Qt::DisplayRole).toString().endsWith("Retry"));
+    EXPECT_EQ(model.comments().rowCount(), 10);
+    EXPECT_EQ(model.kind(placeholder), Kind::more);
+    EXPECT_TRUE(model.data(row, Qt::DisplayRole).toString().endsWith("Retry"));
 
     // And it can be pressed again.
     service.on("/api/morechildren",
                Reply::json(200, CommentJson::moreChildren({json.comment("k0", 1, "t1_c3")})));
-    controller->expand(6);
-    EXPECT_TRUE(waitUntil([&] { return shown(model, 6) == "t1_k0"; }, 10s));
+    controller->expand(placeholder);
+    EXPECT_TRUE(waitUntil([&] { return shown(model, placeholder) == "t1_k0"; }, 10s));
 }
 
 // Another load of the same thread changes the comment records, not the rows: the rows shown
@@ -352,8 +458,8 @@ TEST_F(PostView, ARowFollowsItsCommentsRecord) {
     auto p = post();
     auto controller = postView(p);
     auto& model = controller->model();
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 12; }, 10s));
-    const CommentRowSnapshot before = *model.snapshot(2);
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 10; }, 10s));
+    const CommentRowSnapshot before = *model.snapshot(model.commentRow(0));
     const auto element = before.objectId;
     auto writer = container->newBackgroundContext().value();
     writer->performAndWait([&] {
@@ -374,14 +480,14 @@ TEST_F(PostView, StoredCommentsShowAtOnceWithoutARequest) {
     auto p = post();
     {
         auto first = postView(p);
-        ASSERT_TRUE(waitUntil([&] { return first->model().rowCount() == 12; }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return first->model().comments().rowCount() == 10; }, 10s));
         ASSERT_TRUE(waitUntil([&] { return !first->isLoadingRowVisible(); }));
     }
     service.clearRequests();
     auto again = postView(p);
-    EXPECT_EQ(again->model().rowCount(), 12);
+    EXPECT_EQ(again->model().comments().rowCount(), 10);
     EXPECT_FALSE(again->isLoadingRowVisible());
-    EXPECT_TRUE(again->listView()->isRowHidden(1));
+    EXPECT_TRUE(again->listView()->isRowHidden(again->model().stateRow()));
     TestSupport::spin(100ms);
     EXPECT_TRUE(service.requests("/comments/45xjdr").empty());
 }
@@ -391,7 +497,7 @@ TEST_F(PostView, AFailedCommentFetchHidesTheLoadingRowAndLogs) {
     auto p = post();
     auto controller = postView(p);
     ASSERT_TRUE(waitUntil([&] { return !controller->isLoadingRowVisible(); }, 10s));
-    EXPECT_EQ(controller->model().rowCount(), 2);
+    EXPECT_EQ(controller->model().comments().rowCount(), 0);
     bool logged = false;
     for (const auto& line : capture.lines())
         logged |= line.message.rfind("Failed to fetch comments for link t3_45xjdr: ", 0) == 0;
@@ -410,7 +516,8 @@ TEST_F(PostView, TextsTakeTheColoursOfTheWindowsScheme) {
     window.resize(600, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(waitUntil([&] { return controller->model().rowCount() == 3; }, 10s));
+    auto& model = controller->model();
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 1; }, 10s));
     const NamedColors colors = NamedColors::fromResources();
     const ColorScheme scheme = colorSchemeOf(window.palette());
     auto firstColor = [](QTextDocument* document) {
@@ -423,9 +530,9 @@ TEST_F(PostView, TextsTakeTheColoursOfTheWindowsScheme) {
     EXPECT_EQ(firstColor(title->document()), colors.color(ColorRole::controlText, scheme));
 
     auto* list = controller->listView();
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                       list->visualRect(controller->model().index(2)).center());
-    auto* editor = qobject_cast<QTextBrowser*>(list->indexWidget(controller->model().index(2)));
+    const QModelIndex comment = model.index(model.commentRow(0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(comment).center());
+    auto* editor = qobject_cast<QTextBrowser*>(list->indexWidget(comment));
     ASSERT_TRUE(editor);
     EXPECT_EQ(firstColor(editor->document()), colors.color(ColorRole::controlText, scheme));
 }
@@ -492,7 +599,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_TRUE(waitUntil([&] { return controller->model().rowCount() == 2 + 7; }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return controller->model().comments().rowCount() == 7; }, 10s));
         list()->setFocus();
         ASSERT_TRUE(list()->hasFocus());
     }
@@ -500,6 +607,8 @@ protected:
 
     PostDetailListView* list() { return controller->listView(); }
     std::string current() { return shown(controller->model(), list()->currentIndex().row()); }
+    // The row of the tree's element `i`: a (0), a1 (1), a1a (2), a2 (3), b (4), c (5), c1 (6).
+    int row(int i) const { return controller->model().commentRow(i); }
     void press(Qt::Key key) { QTest::keyClick(list(), key); }
 
     QMainWindow window;
@@ -516,18 +625,19 @@ TEST_F(CommentKeys, UpAndDownMoveBetweenCommentsSkippingCollapsedReplies) {
 
     press(Qt::Key_Left);
     auto& model = controller->model();
-    EXPECT_TRUE(model.isCollapsed(2));
-    EXPECT_EQ(model.data(model.index(2), PostDetailListModel::hiddenReplyCountRole).toInt(), 3);
-    for (int row = 3; row <= 5; ++row) EXPECT_TRUE(list()->isRowHidden(row)) << row;
-    EXPECT_FALSE(list()->isRowHidden(6));
+    EXPECT_TRUE(model.isCollapsed(row(0)));
+    EXPECT_EQ(model.data(model.index(row(0)), PostDetailListModel::hiddenReplyCountRole).toInt(),
+              3);
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(list()->isRowHidden(row(i))) << i;
+    EXPECT_FALSE(list()->isRowHidden(row(4)));
     press(Qt::Key_Down);
     EXPECT_EQ(current(), "t1_b") << "the hidden replies are skipped";
     press(Qt::Key_Up);
     EXPECT_EQ(current(), "t1_a");
 
     press(Qt::Key_Right);
-    EXPECT_FALSE(model.isCollapsed(2));
-    for (int row = 3; row <= 5; ++row) EXPECT_FALSE(list()->isRowHidden(row)) << row;
+    EXPECT_FALSE(model.isCollapsed(row(0)));
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(list()->isRowHidden(row(i))) << i;
     press(Qt::Key_Down);
     EXPECT_EQ(current(), "t1_a1");
 }
@@ -553,11 +663,12 @@ TEST_F(CommentKeys, NAndPJumpBetweenTopLevelComments) {
 TEST_F(CommentKeys, CollapsingIsOnlyShownNeverStored) {
     press(Qt::Key_N);
     press(Qt::Key_Left);
-    ASSERT_TRUE(controller->model().isCollapsed(2));
+    ASSERT_TRUE(controller->model().isCollapsed(row(0)));
     // Another view of the same post shows every row.
     auto other = postView(controller->post());
-    EXPECT_EQ(other->model().rowCount(), 9);
-    for (int row = 2; row < 9; ++row) EXPECT_FALSE(other->listView()->isRowHidden(row));
+    ASSERT_EQ(other->model().comments().rowCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_FALSE(other->listView()->isRowHidden(other->model().commentRow(i)));
     EXPECT_FALSE(other->model().hasCollapsedRows());
 }
 
@@ -566,17 +677,17 @@ TEST_F(CommentKeys, LeftOnACommentWithoutRepliesChangesNothing) {
     press(Qt::Key_N);
     ASSERT_EQ(current(), "t1_b");
     press(Qt::Key_Left);
-    EXPECT_FALSE(controller->model().isCollapsed(6));
+    EXPECT_FALSE(controller->model().isCollapsed(row(4)));
 }
 
 TEST_F(CommentKeys, CopyTakesTheCurrentCommentsText) {
     press(Qt::Key_N);
     QApplication::clipboard()->clear();
     QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
-    const auto* row = controller->model().snapshot(2);
-    ASSERT_TRUE(row);
-    EXPECT_FALSE(row->body.plainText().isEmpty());
-    EXPECT_EQ(QApplication::clipboard()->text(), row->body.plainText());
+    const auto* shown = controller->model().snapshot(row(0));
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->body.plainText().isEmpty());
+    EXPECT_EQ(QApplication::clipboard()->text(), shown->body.plainText());
 }
 
 TEST_F(CommentKeys, EveryCommandIsAnActionOfTheView) {
@@ -617,18 +728,19 @@ TEST_F(PostView, AClickOnALinkInACommentOpensIt) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto& model = controller->model();
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 3; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 1; }, 10s));
     auto* list = controller->listView();
+    const int comment = model.commentRow(0);
     // The body renders off the GUI thread once the row is painted.
     ASSERT_TRUE(waitUntil(
         [&] {
             list->viewport()->update();
-            return model.snapshot(2)->bodyRendered;
+            return model.snapshot(comment)->bodyRendered;
         },
         10s));
     TestSupport::spin(50ms);
 
-    const QRect row = list->visualRect(model.index(2));
+    const QRect row = list->visualRect(model.index(comment));
     QPoint onLink;
     for (int y = row.top(); y <= row.bottom() && onLink.isNull(); y += 2)
         for (int x = row.left(); x <= row.right() && onLink.isNull(); x += 2)
@@ -652,21 +764,22 @@ TEST_F(PostView, ADoubleClickOpensTheCommentsTextForSelecting) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto& model = controller->model();
-    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 3; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 1; }, 10s));
     auto* list = controller->listView();
-    const QPoint inRow = list->visualRect(model.index(2)).center();
+    const QModelIndex comment = model.index(model.commentRow(0));
+    const QPoint inRow = list->visualRect(comment).center();
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, inRow);
-    auto* editor = qobject_cast<QTextBrowser*>(list->indexWidget(model.index(2)));
+    auto* editor = qobject_cast<QTextBrowser*>(list->indexWidget(comment));
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->isReadOnly());
-    EXPECT_EQ(editor->toPlainText(), model.snapshot(2)->body.plainText());
+    EXPECT_EQ(editor->toPlainText(), model.snapshot(comment.row())->body.plainText());
     editor->selectAll();
     QApplication::clipboard()->clear();
     list->copyAction()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), editor->textCursor().selectedText());
     // Another row closes it.
-    list->setCurrentIndex(model.index(0));
-    EXPECT_EQ(list->indexWidget(model.index(2)), nullptr);
+    list->setCurrentIndex(model.index(model.headerRow()));
+    EXPECT_EQ(list->indexWidget(comment), nullptr);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ class PostDetailViewModel;
 class StyledTextView;
 class VoteButton;
 
-// Row 0 of the post view: the media, title, subtitle, attribution, body of a text post and a
-// small toolbar with the comment order and the vote buttons.
+// The header row of the post view: the media, title, subtitle, attribution, body of a text post and
+// a small toolbar with the comment order and the vote buttons.
 class PostDetailHeaderView : public QWidget {
     Q_OBJECT
 

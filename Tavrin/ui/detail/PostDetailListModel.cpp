@@ -5,67 +5,49 @@
 
 namespace Tavrin {
 
-namespace {
-constexpr int offset = PostDetailListModel::commentRowOffset;
-}
-
 PostDetailListModel::PostDetailListModel(LiveListModel<CommentRowSnapshot>::MakeRow makeRow,
                                          MarkdownCache markdown, QObject* parent)
-    : QAbstractListModel(parent),
+    : SectionedListModel(parent),
       comments_(std::make_unique<LiveListModel<CommentRowSnapshot>>(std::move(makeRow))),
       markdown_(std::move(markdown)) {
-    forward();
-}
-
-void PostDetailListModel::forward() {
-    auto* source = comments_.get();
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        beginResetModel();
+    header_ = addRows(1);
+    state_ = addRows(1);
+    commentSection_ = addList(*comments_);
+    RowFollower follower;
+    follower.removing = [this](Section section, int first, int last) {
+        if (section != commentSection_) return;
+        for (int at = first; at <= last; ++at) {
+            const auto id = comments_->objectId(at);
+            collapsed_.erase(id);
+            expanding_.erase(id);
+            failed_.erase(id);
+        }
+    };
+    follower.reset = [this] {
         collapsed_.clear();
         expanding_.clear();
         failed_.clear();
-    });
-    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) {
-                beginInsertRows({}, first + offset, last + offset);
-            });
-    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
-    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) {
-                for (int row = first; row <= last; ++row) {
-                    const auto id = comments_->objectId(row);
-                    collapsed_.erase(id);
-                    expanding_.erase(id);
-                    failed_.erase(id);
-                }
-                beginRemoveRows({}, first + offset, last + offset);
-            });
-    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
-    connect(source, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) {
-                emit dataChanged(index(from.row() + offset), index(to.row() + offset));
-            });
-}
-
-int PostDetailListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : comments_->rowCount() + offset;
+    };
+    addRowFollower(this, std::move(follower));
 }
 
 PostDetailListModel::RowKind PostDetailListModel::kind(int row) const {
-    if (row == 0) return RowKind::header;
-    if (row == 1) return RowKind::loading;
-    return comments_->row(row - offset).isMore ? RowKind::more : RowKind::comment;
+    const Place place = placeOf(row);
+    if (place.section == commentSection_)
+        return comments_->row(place.at).isMore ? RowKind::more : RowKind::comment;
+    if (place.section == header_) return RowKind::header;
+    // The state row shows the thread loading; other states would be kinds of their own.
+    return RowKind::loading;
 }
 
 const CommentRowSnapshot* PostDetailListModel::snapshot(int row) const {
-    if (row < offset || row >= rowCount()) return nullptr;
-    return &comments_->row(row - offset);
+    const int at = commentIndex(row);
+    return at < 0 ? nullptr : &comments_->row(at);
 }
 
 int PostDetailListModel::rowOf(Graph::ObjectID element) const {
     const int found = comments_->indexOf(element);
-    return found < 0 ? -1 : found + offset;
+    return found < 0 ? -1 : commentRow(found);
 }
 
 QVariant PostDetailListModel::data(const QModelIndex& index, int role) const {
@@ -149,11 +131,12 @@ bool PostDetailListModel::isCollapsed(int row) const {
 }
 
 int PostDetailListModel::replyCount(int row) const {
-    const CommentRowSnapshot* shown = snapshot(row);
-    if (!shown) return 0;
+    const int at = commentIndex(row);
+    if (at < 0) return 0;
+    const int depth = comments_->row(at).depth;
     int count = 0;
-    for (int next = row + 1 - offset; next < comments_->rowCount(); ++next) {
-        if (comments_->row(next).depth <= shown->depth) break;
+    for (int next = at + 1; next < comments_->rowCount(); ++next) {
+        if (comments_->row(next).depth <= depth) break;
         ++count;
     }
     return count;
@@ -162,12 +145,13 @@ int PostDetailListModel::replyCount(int row) const {
 std::vector<bool> PostDetailListModel::hiddenByCollapse() const {
     std::vector<bool> hidden(std::size_t(rowCount()), false);
     if (collapsed_.empty()) return hidden;
+    const int first = commentRow(0);
     // The depth of the collapsed comment whose replies are being walked, if any.
     std::optional<int> collapsedDepth;
     for (int i = 0; i < comments_->rowCount(); ++i) {
         const CommentRowSnapshot& shown = comments_->row(i);
         if (collapsedDepth && shown.depth > *collapsedDepth) {
-            hidden[std::size_t(i + offset)] = true;
+            hidden[std::size_t(first + i)] = true;
             continue;
         }
         collapsedDepth.reset();
@@ -196,10 +180,9 @@ void PostDetailListModel::requestBody(int row) {
 void PostDetailListModel::refreshLater(Graph::ObjectID element, int rowHint) {
     QTimer::singleShot(0, this, [this, element, rowHint] {
         rendering_.erase(element);
-        const int sourceRow = rowHint - offset;
-        const bool hintHolds = sourceRow >= 0 && sourceRow < comments_->rowCount() &&
-                               comments_->objectId(sourceRow) == element;
-        const int found = hintHolds ? sourceRow : comments_->indexOf(element);
+        const int hinted = commentIndex(rowHint);
+        const bool hintHolds = hinted >= 0 && comments_->objectId(hinted) == element;
+        const int found = hintHolds ? hinted : comments_->indexOf(element);
         if (found >= 0) comments_->refreshRow(found);
     });
 }

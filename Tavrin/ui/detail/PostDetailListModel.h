@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QAbstractListModel>
-
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,14 +8,16 @@
 #include "Tavrin/presentation/CommentRowSnapshot.h"
 #include "Tavrin/presentation/MarkdownCache.h"
 #include "Tavrin/ui/support/LiveListModel.h"
+#include "Tavrin/ui/support/SectionedListModel.h"
 
 namespace Tavrin {
 
-// The rows of the post view: the header (row 0), the loading row (row 1), then one row per
-// element of the post's flattened comment tree, as the live query's diffs change them. Also
-// keeps what is only a display state: which placeholders are being expanded and which comments
-// are collapsed. data() reads snapshots only. Use on the GUI thread.
-class PostDetailListModel : public QAbstractListModel {
+// The rows of the post view, in sections: the header, the state row (loading), then one row per
+// element of the post's flattened comment tree, as the live query's diffs change them. Callers
+// ask where a kind of row lies (headerRow, stateRow, commentRow), never count rows. Also keeps
+// what is only a display state: which placeholders are being expanded and which comments are
+// collapsed. data() reads snapshots only. Use on the GUI thread.
+class PostDetailListModel : public SectionedListModel {
     Q_OBJECT
 
 public:
@@ -30,7 +30,6 @@ public:
         hiddenReplyCountRole,  // how many rows a collapsed comment hides
         expansionFailureRole   // why a placeholder's last expansion brought nothing (empty: none)
     };
-    static constexpr int commentRowOffset = 2;
 
     PostDetailListModel(LiveListModel<CommentRowSnapshot>::MakeRow makeRow, MarkdownCache markdown,
                         QObject* parent = nullptr);
@@ -38,11 +37,20 @@ public:
     LiveListModel<CommentRowSnapshot>& comments() { return *comments_; }
     const LiveListModel<CommentRowSnapshot>& comments() const { return *comments_; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
+    int headerRow() const { return sectionRow(header_); }
+    // Says what the thread is doing when it shows no comments yet; loading is all it says today.
+    int stateRow() const { return sectionRow(state_); }
+    Section commentSection() const { return commentSection_; }
+    // The row of the tree's element `i`; `i` may be the count of elements (the row after them).
+    int commentRow(int i) const { return sectionRow(commentSection_, i); }
+    // The element of the tree a row shows; -1 for a row that is not a comment row.
+    int commentIndex(int row) const { return placeIn(commentSection_, row); }
+    bool isCommentRow(int row) const { return commentIndex(row) >= 0; }
+
     QVariant data(const QModelIndex& index, int role) const override;
 
     RowKind kind(int row) const;
-    // Null for the header and loading rows.
+    // Null for the rows that are not comment rows.
     const CommentRowSnapshot* snapshot(int row) const;
     // -1 when the element is not listed.
     int rowOf(Graph::ObjectID element) const;
@@ -62,7 +70,7 @@ public:
     bool hasCollapsedRows() const { return !collapsed_.empty(); }
     // The rows after `row` that are deeper than it.
     int replyCount(int row) const;
-    // Rows hidden because a comment above them is collapsed.
+    // Rows hidden because a comment above them is collapsed, by row.
     std::vector<bool> hiddenByCollapse() const;
 
     // Asks for a comment body that is still plain text to be rendered off the GUI thread; its
@@ -70,10 +78,12 @@ public:
     void requestBody(int row);
 
 private:
-    void forward();
     void refreshLater(Graph::ObjectID element, int rowHint);
 
     std::unique_ptr<LiveListModel<CommentRowSnapshot>> comments_;
+    Section header_ = -1;
+    Section state_ = -1;
+    Section commentSection_ = -1;
     MarkdownCache markdown_;
     std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> expanding_;
     std::unordered_map<Graph::ObjectID, QString, Graph::ObjectIDHash> failed_;

@@ -18,7 +18,6 @@ namespace Tavrin {
 
 namespace {
 using Kind = PostDetailListModel::RowKind;
-constexpr int firstCommentRow = PostDetailListModel::commentRowOffset;
 constexpr int spinnerInterval = 80;  // ms a step
 constexpr int layoutBatch = 100;     // rows measured a turn while a long thread first shows
 }  // namespace
@@ -38,12 +37,12 @@ PostDetailListView::PostDetailListView(PostDetailListModel& model, PostDetailRow
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
-    setRowHidden(1, true);
+    setRowHidden(model_.stateRow(), true);
     spinnerTimer_.setInterval(spinnerInterval);
     connect(&spinnerTimer_, &QTimer::timeout, this, [this] {
         delegate_.advanceSpinners();
         // Only the turning spinners: a whole long thread painted every step is wasted work.
-        if (loadingRowVisible_) update(model_.index(1));
+        if (loadingRowVisible_) update(model_.index(model_.stateRow()));
         for (int row : model_.expandingRows()) update(model_.index(row));
     });
     makeActions();
@@ -62,7 +61,7 @@ void PostDetailListView::layOutInBatches() {
 void PostDetailListView::updateGeometries() {
     QListView::updateGeometries();
     // The list never sizes a collapsed row.
-    const int commentRows = std::max(0, model_.rowCount() - firstCommentRow - hiddenCommentRows_);
+    const int commentRows = std::max(0, model_.comments().rowCount() - hiddenCommentRows_);
     if (layoutMode() == QListView::Batched && commentRows > 0 &&
         delegate_.cache().measuredCount(viewport()->width()) >= std::size_t(commentRows)) {
         setLayoutMode(QListView::SinglePass);
@@ -99,8 +98,8 @@ void PostDetailListView::rowsAboutToBeRemoved(const QModelIndex& parent, int sta
     removedRow_.reset();
     // An expansion replaces its "more" row: the replies land where it was. Only then is the
     // row's place read, since reading it runs a layout the removal before may have asked for.
-    if (start == end && layoutMode() == QListView::SinglePass && isCommentRow(start) &&
-        model_.kind(start) == Kind::more && !isRowHidden(start)) {
+    if (start == end && layoutMode() == QListView::SinglePass && model_.kind(start) == Kind::more &&
+        !isRowHidden(start)) {
         const QRect removed = visualRect(model_.index(start));
         if (removed.isValid()) {
             removedRow_ = RemovedRow{start, removed.top()};
@@ -120,7 +119,8 @@ void PostDetailListView::estimateRowsOutOfView(int start, int end) {
     initViewItemOption(&option);
     option.rect = QRect(0, 0, viewport()->width(), 0);
     bool estimated = false;
-    for (int row = std::max(start, firstCommentRow); row <= end; ++row) {
+    for (int row = start; row <= end; ++row) {
+        if (!model_.isCommentRow(row)) continue;
         // Rows above the view's bottom are measured now: an estimate there would move what
         // the reader sees once corrected.
         if (top < viewport()->height()) {
@@ -203,17 +203,13 @@ void PostDetailListView::makeActions() {
     actions_.copy = add(tr("Copy"), QKeySequence(QKeySequence::Copy), [this] { copyCurrent(); });
 }
 
-bool PostDetailListView::isCommentRow(int row) const {
-    return row >= firstCommentRow && row < model_.rowCount();
-}
-
 bool PostDetailListView::isShown(int row) const {
-    return isCommentRow(row) && !isRowHidden(row);
+    return model_.isCommentRow(row) && !isRowHidden(row);
 }
 
 void PostDetailListView::moveToComment(int step) {
-    const int start = currentIndex().isValid() ? currentIndex().row() : firstCommentRow - 1;
-    // From the header or the loading row, the first comment is the next one.
+    const int start = currentIndex().isValid() ? currentIndex().row() : model_.commentRow(0) - 1;
+    // From the header or the state row, the first comment is the next one.
     for (int row = start + step; row >= 0 && row < model_.rowCount(); row += step) {
         if (!isShown(row)) continue;
         setCurrentIndex(model_.index(row));
@@ -225,7 +221,7 @@ void PostDetailListView::moveToComment(int step) {
 }
 
 void PostDetailListView::moveToTopLevel(int step) {
-    const int start = currentIndex().isValid() ? currentIndex().row() : firstCommentRow - 1;
+    const int start = currentIndex().isValid() ? currentIndex().row() : model_.commentRow(0) - 1;
     for (int row = start + step; row >= 0 && row < model_.rowCount(); row += step) {
         if (!isShown(row) || model_.snapshot(row)->depth != 0) continue;
         setCurrentIndex(model_.index(row));
@@ -236,7 +232,7 @@ void PostDetailListView::moveToTopLevel(int step) {
 
 void PostDetailListView::setCurrentCollapsed(bool collapsed) {
     const int row = currentIndex().row();
-    if (!isCommentRow(row) || model_.kind(row) != Kind::comment) return;
+    if (!model_.isCommentRow(row) || model_.kind(row) != Kind::comment) return;
     if (collapsed && model_.replyCount(row) == 0) return;
     model_.setCollapsed(row, collapsed);
     applyCollapsedRows();
@@ -245,17 +241,18 @@ void PostDetailListView::setCurrentCollapsed(bool collapsed) {
 void PostDetailListView::applyCollapsedRows() {
     const std::vector<bool> hidden = model_.hiddenByCollapse();
     hiddenCommentRows_ = 0;
-    for (int row = firstCommentRow; row < int(hidden.size()); ++row) {
+    for (int row = model_.commentRow(0); row < model_.commentRow(model_.comments().rowCount());
+         ++row) {
         hiddenCommentRows_ += hidden[std::size_t(row)] ? 1 : 0;
         if (isRowHidden(row) != hidden[std::size_t(row)])
             setRowHidden(row, hidden[std::size_t(row)]);
     }
-    setRowHidden(1, !loadingRowVisible_);
+    setRowHidden(model_.stateRow(), !loadingRowVisible_);
 }
 
 void PostDetailListView::setLoadingRowVisible(bool visible) {
     loadingRowVisible_ = visible;
-    setRowHidden(1, !visible);
+    setRowHidden(model_.stateRow(), !visible);
     updateSpinners();
 }
 
@@ -294,8 +291,7 @@ void PostDetailListView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const QModelIndex index = indexAt(point);
     const bool pointing =
-        !linkAt(point).isEmpty() || (index.isValid() && index.row() >= firstCommentRow &&
-                                     model_.kind(index.row()) == Kind::more);
+        !linkAt(point).isEmpty() || (index.isValid() && model_.kind(index.row()) == Kind::more);
     viewport()->setCursor(pointing ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QListView::mouseMoveEvent(event);
 }
@@ -316,8 +312,7 @@ void PostDetailListView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const QModelIndex index = indexAt(point);
-    if (index.isValid() && index.row() >= firstCommentRow &&
-        model_.kind(index.row()) == Kind::more && expandRequested_) {
+    if (index.isValid() && model_.kind(index.row()) == Kind::more && expandRequested_) {
         expandRequested_(index.row());
     }
 }
@@ -336,8 +331,7 @@ bool PostDetailListView::viewportEvent(QEvent* event) {
 
 void PostDetailListView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (!index.isValid() || index.row() < firstCommentRow ||
-        model_.kind(index.row()) != Kind::comment) {
+    if (!index.isValid() || model_.kind(index.row()) != Kind::comment) {
         QListView::mouseDoubleClickEvent(event);
         return;
     }
@@ -350,8 +344,8 @@ void PostDetailListView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void PostDetailListView::keyPressEvent(QKeyEvent* event) {
     const int row = currentIndex().row();
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isCommentRow(row) &&
-        model_.kind(row) == Kind::more && expandRequested_) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        model_.isCommentRow(row) && model_.kind(row) == Kind::more && expandRequested_) {
         expandRequested_(row);
         return;
     }

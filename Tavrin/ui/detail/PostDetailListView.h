@@ -75,7 +75,6 @@ protected:
 
 private:
     void makeActions();
-    bool isCommentRow(int row) const;
     bool isShown(int row) const;
     void layOutInBatches();
     void estimateRowsOutOfView(int start, int end);

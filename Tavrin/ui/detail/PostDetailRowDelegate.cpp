@@ -39,64 +39,59 @@ PostDetailRowDelegate::PostDetailRowDelegate(PostDetailListModel& model,
 }
 
 void PostDetailRowDelegate::followRows() {
-    // Connected before any view's: the entries have moved with their rows by the time a view
-    // lays the rows out.
-    constexpr int offset = PostDetailListModel::commentRowOffset;
-    connect(&model_, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) {
-                const auto at = std::size_t(std::max(0, first - offset));
-                if (at > rowHeights_.size()) return;
-                rowHeights_.insert(rowHeights_.begin() + std::ptrdiff_t(at),
-                                   std::size_t(last - first + 1), RowHeight{});
-            });
-    connect(&model_, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) {
-                const auto from =
-                    std::min(std::size_t(std::max(0, first - offset)), rowHeights_.size());
-                const auto to =
-                    std::min(std::size_t(std::max(0, last - offset + 1)), rowHeights_.size());
-                rowHeights_.erase(rowHeights_.begin() + std::ptrdiff_t(from),
-                                  rowHeights_.begin() + std::ptrdiff_t(to));
-            });
-    auto forgetRows = [this] { rowHeights_.clear(); };
-    connect(&model_, &QAbstractItemModel::rowsMoved, this, forgetRows);
-    connect(&model_, &QAbstractItemModel::layoutChanged, this, forgetRows);
-    connect(&model_, &QAbstractItemModel::modelReset, this, forgetRows);
+    // Told by the model as the rows change rather than through its signals: the entries have
+    // moved with their rows whenever a view asks, whichever connected to the model first.
+    using Section = SectionedListModel::Section;
+    SectionedListModel::RowFollower follower;
+    follower.inserted = [this](Section section, int first, int last) {
+        if (section != model_.commentSection() || std::size_t(first) > rowHeights_.size()) return;
+        rowHeights_.insert(rowHeights_.begin() + first, std::size_t(last - first + 1), RowHeight{});
+    };
+    follower.removing = [this](Section section, int first, int last) {
+        if (section != model_.commentSection()) return;
+        for (int at = first; at <= last; ++at) {
+            // By identifier, not snapshot: a removed row's object may be gone from the store.
+            const Graph::ObjectID element = model_.comments().objectId(at);
+            cache_.forget(element);
+            estimated_.erase(element);
+        }
+    };
+    follower.removed = [this](Section section, int first, int last) {
+        if (section != model_.commentSection()) return;
+        const auto from = std::min(std::size_t(first), rowHeights_.size());
+        const auto to = std::min(std::size_t(last + 1), rowHeights_.size());
+        rowHeights_.erase(rowHeights_.begin() + std::ptrdiff_t(from),
+                          rowHeights_.begin() + std::ptrdiff_t(to));
+    };
+    follower.renumbered = [this](Section section) {
+        if (section == model_.commentSection()) rowHeights_.clear();
+    };
+    follower.reset = [this] { rowHeights_.clear(); };
+    model_.addRowFollower(this, std::move(follower));
 }
 
 std::optional<int> PostDetailRowDelegate::knownRowHeight(int row, int width) const {
-    const auto at = std::size_t(row - PostDetailListModel::commentRowOffset);
+    const int at = model_.commentIndex(row);
     const auto& elements = model_.comments().objectIds();
-    if (row < PostDetailListModel::commentRowOffset || at >= rowHeights_.size() ||
-        at >= elements.size())
+    if (at < 0 || std::size_t(at) >= rowHeights_.size() || std::size_t(at) >= elements.size())
         return std::nullopt;
-    const RowHeight& known = rowHeights_[at];
-    if (known.width != width || known.element != elements[at]) return std::nullopt;
+    const RowHeight& known = rowHeights_[std::size_t(at)];
+    if (known.width != width || known.element != elements[std::size_t(at)]) return std::nullopt;
     return known.height;
 }
 
 void PostDetailRowDelegate::noteRowHeight(int row, Graph::ObjectID element, int width,
                                           int height) const {
-    if (row < PostDetailListModel::commentRowOffset || row >= model_.rowCount()) return;
-    const auto at = std::size_t(row - PostDetailListModel::commentRowOffset);
-    if (at >= rowHeights_.size()) rowHeights_.resize(std::size_t(model_.comments().rowCount()));
-    rowHeights_[at] = {element, width, height};
+    const int at = model_.commentIndex(row);
+    if (at < 0) return;
+    if (std::size_t(at) >= rowHeights_.size())
+        rowHeights_.resize(std::size_t(model_.comments().rowCount()));
+    rowHeights_[std::size_t(at)] = {element, width, height};
 }
 
 void PostDetailRowDelegate::forgetRowHeight(int row) const {
-    const auto at = std::size_t(row - PostDetailListModel::commentRowOffset);
-    if (row >= PostDetailListModel::commentRowOffset && at < rowHeights_.size())
-        rowHeights_[at] = RowHeight{};
-}
-
-void PostDetailRowDelegate::forget(int row) {
-    if (row < PostDetailListModel::commentRowOffset || row >= model_.rowCount()) return;
-    // By identifier, not snapshot: a removed row's object may be gone from the store.
-    const Graph::ObjectID element =
-        model_.comments().objectId(row - PostDetailListModel::commentRowOffset);
-    cache_.forget(element);
-    estimated_.erase(element);
-    forgetRowHeight(row);
+    const int at = model_.commentIndex(row);
+    if (at >= 0 && std::size_t(at) < rowHeights_.size()) rowHeights_[std::size_t(at)] = RowHeight{};
 }
 
 PostDetailRowDelegate::Geometry PostDetailRowDelegate::geometryOf(const CommentRowSnapshot& row,

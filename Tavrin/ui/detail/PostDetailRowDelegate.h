@@ -14,8 +14,8 @@ namespace Tavrin {
 
 // Paints the rows of the post view from their snapshots: comments (ribbon at the depth's
 // indentation, author, marker, subtitle, Markdown body, separator), "more replies" rows with
-// their spinner while expanding, and the loading row's spinner. Row 0 is the header widget's;
-// this only sizes it. Layouts are cached by (element, width).
+// their spinner while expanding, and the state row's spinner. The header row is the header
+// widget's; this only sizes it. Layouts are cached by (element, width).
 class PostDetailRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -54,8 +54,6 @@ public:
     // Where a comment's body lies within its row.
     QRect bodyRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
-    // Lets a comment row's layouts and height go.
-    void forget(int row);
     // Lays a changed row out again at the width; whether its height changed.
     bool remeasure(int row, int width, const QPalette& palette);
     void forgetAll() {
@@ -71,6 +69,9 @@ public:
     // Measures a row sized by its estimate; whether its height is another.
     bool measureEstimated(int row, int width, const QPalette& palette);
     const CommentLayoutCache& cache() const { return cache_; }
+    // The height a row was last measured at, at this width, read from the row's own entry
+    // (what the list reads at each layout); none when the entry does not hold it.
+    std::optional<int> knownRowHeight(int row, int width) const;
 
 private:
     struct Geometry {
@@ -88,7 +89,6 @@ private:
     void paintExpansionFailure(QPainter* painter, const QString& failure, QRect rect,
                                const QPalette& palette) const;
     void followRows();
-    std::optional<int> knownRowHeight(int row, int width) const;
     void noteRowHeight(int row, Graph::ObjectID element, int width, int height) const;
     void forgetRowHeight(int row) const;
 
@@ -100,10 +100,10 @@ private:
     int spinnerStep_ = 0;
     mutable CommentLayoutCache cache_;
     std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> estimated_;
-    // The height each comment row was last measured at, by row and kept in step with the
-    // model's insertions and removals: the list asks every row at each layout, and a long
-    // thread's snapshots and cache entries are ten thousand cache misses away, this array one
-    // pass. An entry counts only while it names the row's element.
+    // The height each comment row was last measured at, by the row's place among the comments
+    // and kept in step with their insertions and removals: the list asks every row at each
+    // layout, and a long thread's snapshots and cache entries are ten thousand cache misses
+    // away, this array one pass. An entry counts only while it names the row's element.
     struct RowHeight {
         Graph::ObjectID element;
         int width = 0;

@@ -103,8 +103,8 @@ void PostDetailViewController::followModelChanges() {
     connect(
         model, &QAbstractItemModel::dataChanged, this,
         [this](const QModelIndex& from, const QModelIndex& to) {
-            for (int row = std::max(from.row(), PostDetailListModel::commentRowOffset);
-                 row <= to.row(); ++row) {
+            for (int row = from.row(); row <= to.row(); ++row) {
+                if (!model_->isCommentRow(row)) continue;
                 // Only a row that changes height moves the rows below it: the others are
                 // just painted again.
                 if (delegate_->remeasure(row, listView_->viewport()->width(), listView_->palette()))
@@ -114,10 +114,6 @@ void PostDetailViewController::followModelChanges() {
             }
             listView_->updateSpinners();
         });
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) {
-                for (int row = first; row <= last; ++row) delegate_->forget(row);
-            });
     auto afterRowsChanged = [this] {
         if (model_->hasCollapsedRows()) listView_->applyCollapsedRows();
         listView_->updateSpinners();
@@ -167,14 +163,16 @@ void PostDetailViewController::installHeader() {
         if (self) self->voteOnPost(pressed);
     };
     actions.heightChanged = [self] {
-        if (self) emit self->delegate_->sizeHintChanged(self->model_->index(0));
+        if (self)
+            emit self->delegate_->sizeHintChanged(self->model_->index(self->model_->headerRow()));
     };
     const auto colors = NamedColors::fromResources();
     header_ = new PostDetailHeaderView(*viewModel_,
                                        StyledTextDocument(colors, NamedImages::fromResources()),
                                        links_, std::move(actions));
-    listView_->setIndexWidget(model_->index(0), header_);
-    emit delegate_->sizeHintChanged(model_->index(0));
+    const QModelIndex headerIndex = model_->index(model_->headerRow());
+    listView_->setIndexWidget(headerIndex, header_);
+    emit delegate_->sizeHintChanged(headerIndex);
 }
 
 void PostDetailViewController::loadComments() {
