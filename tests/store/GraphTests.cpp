@@ -456,6 +456,46 @@ TEST_F(Graph, ObserversHearOfChangesMergedFromAnotherContext) {
     }
 }
 
+// A merge hands the observers the values its save wrote, without reading the rows again; a row
+// read after later saves already has newer values, and an older merge arriving then must not
+// take them back, not even for a moment.
+TEST_F(Graph, AnObserverNeverHearsAValueOlderThanOneItWasGiven) {
+    auto container = open();
+    auto view = container->viewContext();
+    auto background = container->newBackgroundContext().value();
+    int merges = 0;
+    auto merged = view->objectsDidChange().subscribe([&](const ChangeSet&) { ++merges; });
+    ObjectID note;
+    background->performAndWait([&] {
+        note = background->insert("Note");
+        background->setValue(note, "count", std::int64_t(0));
+        ASSERT_TRUE(background->save().ok());
+    });
+    ASSERT_TRUE(waitUntil([&] { return merges == 1; }));
+
+    // Two saves whose merges wait behind this turn; the row is first read after both.
+    background->performAndWait([&] {
+        for (const std::int64_t count : {1, 2}) {
+            background->setValue(note, "count", count);
+            ASSERT_TRUE(background->save().ok());
+        }
+    });
+    std::vector<Value> heard;
+    auto observation =
+        view->observe(note, "count").subscribe([&](const Value& v) { heard.push_back(v); });
+    ASSERT_TRUE(waitUntil([&] { return merges == 3; }));
+    for (const auto& value : heard) EXPECT_EQ(value, Value(std::int64_t(2)));
+
+    // Once in step, a merge's values are taken over as saved.
+    background->performAndWait([&] {
+        background->setValue(note, "count", std::int64_t(3));
+        ASSERT_TRUE(background->save().ok());
+    });
+    ASSERT_TRUE(waitUntil([&] { return merges == 4; }));
+    EXPECT_EQ(heard.back(), Value(std::int64_t(3)));
+    EXPECT_EQ(view->value(note, "count"), Value(std::int64_t(3)));
+}
+
 // A save naming many more rows than are observed (a renumbered thread) reaches just the
 // observers of what changed, in the order of the objects, once each; an observer of every
 // object of the entity (a folder's members) still hears of any of them.

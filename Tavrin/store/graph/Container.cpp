@@ -56,7 +56,7 @@ std::int64_t Container::nextKey(int entity) {
     return ++lastKeys_[std::size_t(entity)];
 }
 
-void Container::didSave(const Context* saver, const ChangeSet& changes) {
+void Container::didSave(const Context* saver, ChangeSet changes) {
     std::vector<std::shared_ptr<Context>> targets;
     {
         std::lock_guard lock(mutex_);
@@ -67,7 +67,7 @@ void Container::didSave(const Context* saver, const ChangeSet& changes) {
     }
     if (targets.empty()) return;
     // One copy for all: a save that renumbers a long thread names thousands of objects.
-    auto shared = std::make_shared<const ChangeSet>(changes);
+    auto shared = std::make_shared<const ChangeSet>(std::move(changes));
     for (auto& context : targets) {
         std::weak_ptr<Context> weak = context;
         context->perform([weak, shared]() mutable {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,8 +37,12 @@ public:
 
     // Keys are handed out at insertion and never reused.
     std::int64_t nextKey(int entity);
+    // Numbers the commits in the order the store makes them: taken inside the writing
+    // transaction, which no other connection can write beside.
+    std::uint64_t nextCommit() { return ++commits_; }
+    std::uint64_t commits() const { return commits_.load(); }
     // After a context saved: the others that merge take the changes over.
-    void didSave(const Context* saver, const ChangeSet& changes);
+    void didSave(const Context* saver, ChangeSet changes);
 
     // Reads that fail (a file damaged under the program, an I/O error) answer as if nothing
     // were there; the handler hears of each, on the reading context's thread.
@@ -54,6 +59,7 @@ private:
     std::shared_ptr<const Schema> schema_;
     std::mutex mutex_;
     std::vector<std::int64_t> lastKeys_;
+    std::atomic<std::uint64_t> commits_{0};
     std::shared_ptr<Context> viewContext_;
     std::vector<std::weak_ptr<Context>> contexts_;
     std::function<void(const StoreError&)> readFailureHandler_;

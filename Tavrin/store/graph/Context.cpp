@@ -248,7 +248,10 @@ Value Context::attributeValue(ObjectID object, Registered& row, std::size_t attr
 }
 
 Value Context::value(ObjectID object, std::string_view attribute) {
-    const std::size_t index = attributeIndex(object, attribute);
+    return valueAt(object, attributeIndex(object, attribute));
+}
+
+Value Context::valueAt(ObjectID object, std::size_t index) {
     Registered* r = registered(object);
     if (!r) return std::monostate{};
     return attributeValue(object, *r, index);
@@ -419,6 +422,7 @@ void Context::releaseSnapshot() {
 
 SQLite::Statement& Context::statement(const std::string& sql) {
     if (!connection_->isReading()) {
+        if (auto container = container_.lock()) snapshotFloor_ = container->commits();
         connection_->beginRead();
         if (connection_->isReading()) scheduleEndOfTurn();
     }

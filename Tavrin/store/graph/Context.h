@@ -26,6 +26,17 @@ namespace Tavrin::Graph {
 
 class Container;
 
+// A property's value as a save wrote it: an attribute's (by its index in the entity) or a to-one
+// relationship's target.
+struct SavedValue {
+    bool toOne = false;
+    std::size_t index = 0;
+    Value value;
+    // False for an attribute left in the store (raw data): read when asked for.
+    bool read = true;
+    std::optional<ObjectID> target;
+};
+
 // What a save or a merge changed, as object identifiers.
 struct ChangeSet {
     std::set<ObjectID> inserted;
@@ -33,6 +44,11 @@ struct ChangeSet {
     std::set<ObjectID> deleted;
     // Per updated object, the properties (attributes and to-one relationships) that changed.
     std::map<ObjectID, std::set<std::string>> changedProperties;
+    // From a save: the values it wrote, by object in order, so that a merging context takes
+    // them over without reading the rows again. Objects missing here are read from the store.
+    std::vector<std::pair<ObjectID, SavedValue>> savedValues;
+    // From a save: its place in the order of the store's commits (0: not a save).
+    std::uint64_t commit = 0;
 
     bool empty() const { return inserted.empty() && updated.empty() && deleted.empty(); }
 };
@@ -146,17 +162,43 @@ private:
         std::optional<Snapshot> base;
         // Where the row sits among those that may be let go, most recently used first.
         std::optional<std::list<ObjectID>::iterator> cached;
+        // The commits the store had made at least when the row was read.
+        std::uint64_t readAfter = 0;
     };
-    static Registered storeRow(Snapshot values) {
+    Registered storeRow(Snapshot values) const {
         Registered row;
         row.values = std::move(values);
         row.fromStore = true;
+        row.readAfter = snapshotFloor_;
         return row;
     }
+    // The commits made before this turn's snapshot was taken: every row read in the turn has
+    // at least those.
+    std::uint64_t snapshotFloor_ = 0;
+    // This context's last commit and the last one it merged: a merge older than either must
+    // read the store rather than take the saved values over.
+    std::uint64_t lastOwnCommit_ = 0;
+    std::uint64_t lastMergedCommit_ = 0;
+    // The values the save wrote of each changed object, but those of detached ones.
+    std::vector<std::pair<ObjectID, SavedValue>> savedValues(
+        const ChangeSet& changes, const std::set<ObjectID>& detached) const;
+    // Takes another context's change of a property over, with the store winning over an
+    // unsaved change of ours.
+    void takeOverAttribute(Registered& row, const Entity& entity, std::size_t attribute,
+                           const Value& value, bool read, std::set<std::string>* local);
+    void takeOverToOne(Registered& row, const Entity& entity, std::size_t relationship,
+                       std::optional<ObjectID> target, std::set<std::string>* local);
+    // The saved values of one object, within a change set's.
+    struct SavedRange {
+        std::vector<std::pair<ObjectID, SavedValue>>::const_iterator first{}, last{};
+    };
+    void mergeUpdated(ObjectID object, const ChangeSet& changes, SavedRange saved);
 
     Registered* registered(ObjectID object);
     // Lets go of a row, whatever its state.
     void forget(ObjectID object);
+    // The value of the entity's attribute of that index.
+    Value valueAt(ObjectID object, std::size_t index);
     // An attribute's value, reading one the row left in the store.
     Value attributeValue(ObjectID object, Registered& row, std::size_t attribute);
     Value storedValue(ObjectID object, std::size_t attribute);
@@ -214,7 +256,7 @@ private:
     // Saving, step by step.
     void writeJoinChanges();
     // Empties what pointed at a deleted record; the objects whose relationships changed so.
-    void detachDeleted(ObjectID object, ChangeSet& changes);
+    void detachDeleted(ObjectID object, ChangeSet& changes, std::set<ObjectID>& detached);
     void forgetDeletedTargets(const std::set<ObjectID>& deleted);
     // Whether some to-one relationship can point at rows of the entity.
     bool isToOneTarget(int entity) const;
@@ -239,6 +281,10 @@ private:
     };
     void updateRow(ObjectID object, std::set<std::string>& properties,
                    std::vector<StoreWon>& storeWon);
+    // Writes the row in one statement if each changed column still holds what this context
+    // read; false when it does not (or the row is gone), having written nothing.
+    bool updateUntouchedRow(ObjectID object, const Registered& row,
+                            const std::set<std::string>& properties);
     void takeStoreValues(const std::vector<StoreWon>& storeWon);
     void forgetReadOnDemandValues(ObjectID object);
 

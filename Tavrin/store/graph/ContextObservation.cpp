@@ -21,9 +21,10 @@ Basalt::Stream<T> Context::observeProperty(ObjectID object, const std::string& p
 }
 
 Basalt::Stream<Value> Context::observe(ObjectID object, const std::string& attribute) {
-    (void)attributeIndex(object, attribute);
-    return observeProperty<Value>(object, attribute, [object, attribute](Context& context) {
-        return context.value(object, attribute);
+    // Named once: a merge calls every observer of a changed property, thousands at a time.
+    const std::size_t index = attributeIndex(object, attribute);
+    return observeProperty<Value>(object, attribute, [object, index](Context& context) {
+        return context.valueAt(object, index);
     });
 }
 

@@ -49,11 +49,75 @@ void Context::insertRow(ObjectID object) {
     insert.exec();
 }
 
+bool Context::updateUntouchedRow(ObjectID object, const Registered& row,
+                                 const std::set<std::string>& properties) {
+    const auto& entity = schema_->entities[std::size_t(object.entity)];
+    struct Column {
+        std::string name;
+        const Value* ours = nullptr;  // an attribute's
+        const Value* was = nullptr;   // what it was read as: no other context may have changed it
+        AttributeType type{};
+        const std::optional<ObjectID>* ourTarget = nullptr;  // a to-one relationship's
+        const std::optional<ObjectID>* wasTarget = nullptr;
+    };
+    std::vector<Column> columns;
+    columns.reserve(properties.size());
+    std::string sql = "UPDATE " + tableName(entity) + " SET ";
+    std::string condition = " WHERE Z_PK = ?";
+    for (const auto& property : properties) {
+        Column column;
+        if (const Attribute* attribute = entity.attribute(property)) {
+            const std::size_t i = std::size_t(attribute - entity.attributes.data());
+            column.name = columnName(*attribute);
+            column.ours = &row.values.attributes[i];
+            column.type = attribute->type;
+            if (row.base && row.base->isRead(i)) column.was = &row.base->attributes[i];
+        } else {
+            const Relationship* relationship = entity.relationship(property);
+            if (!relationship || !ownsForeignKey(*schema_, entity, *relationship)) continue;
+            const std::size_t i = std::size_t(relationship - entity.relationships.data());
+            column.name = foreignKeyColumn(*relationship);
+            column.ourTarget = &row.values.toOnes[i];
+            if (row.base) column.wasTarget = &row.base->toOnes[i];
+        }
+        sql += (columns.empty() ? "" : ", ") + column.name + " = ?";
+        if (column.was || column.wasTarget) condition += " AND " + column.name + " IS ?";
+        columns.push_back(std::move(column));
+    }
+    if (columns.empty()) return true;
+    SQLite::Statement& update = statement(sql + condition);
+    auto bindTarget = [&update](int at, const std::optional<ObjectID>& target) {
+        if (target)
+            update.bind(at, target->key);
+        else
+            update.bind(at);
+    };
+    int at = 1;
+    for (const auto& column : columns) {
+        if (column.ours)
+            bindValueInPlace(update, at++, *column.ours, column.type);
+        else
+            bindTarget(at++, *column.ourTarget);
+    }
+    update.bind(at++, object.key);
+    for (const auto& column : columns) {
+        if (column.was)
+            bindValueInPlace(update, at++, *column.was, column.type);
+        else if (column.wasTarget)
+            bindTarget(at++, *column.wasTarget);
+    }
+    return update.exec() == 1;
+}
+
 void Context::updateRow(ObjectID object, std::set<std::string>& properties,
                         std::vector<StoreWon>& storeWon) {
     auto found = objects_.find(object);
     if (found == objects_.end()) return;  // only memberships changed: no row to write
     const Registered& r = found->second;
+    // Mostly no other context changed the row since it was read: one statement writes it, on
+    // the condition that each changed column still holds what was read. Otherwise, or when the
+    // row is gone, the row is read and compared property by property.
+    if (updateUntouchedRow(object, r, properties)) return;
     const auto& entity = schema_->entities[std::size_t(object.entity)];
     // The row as the store holds it now, inside this write transaction.
     SQLite::Statement& read = statement("SELECT " + rowColumns(object.entity, "T0") + " FROM " +
@@ -162,7 +226,7 @@ void Context::writeJoinChanges() {
     }
 }
 
-void Context::detachDeleted(ObjectID object, ChangeSet& changes) {
+void Context::detachDeleted(ObjectID object, ChangeSet& changes, std::set<ObjectID>& detached) {
     const auto& entity = schema_->entities[std::size_t(object.entity)];
     for (const auto& relationship : entity.relationships) {
         if (!relationship.toMany) continue;
@@ -187,6 +251,7 @@ void Context::detachDeleted(ObjectID object, ChangeSet& changes) {
         while (members.executeStep()) {
             ObjectID member{destination, members.getColumn(0).getInt64()};
             if (changes.deleted.count(member)) continue;
+            detached.insert(member);
             changes.updated.insert(member);
             changes.changedProperties[member].insert(relationship.inverse);
         }
@@ -226,11 +291,13 @@ Basalt::Result<Basalt::Unit, StoreError> Context::save() {
     releaseSnapshot();
     ChangeSet changes;
     std::vector<StoreWon> storeWon;
+    std::set<ObjectID> detached;
     auto written = connection_->transaction([&](SQLite::Database&) {
         changes = ChangeSet{};
         changes.inserted = pendingInserted_;
         changes.deleted = pendingDeleted_;
         storeWon.clear();
+        detached.clear();
         for (const auto& object : changes.inserted) insertRow(object);
         for (const auto& [object, properties] : changed_) {
             std::set<std::string> saved = properties;
@@ -241,16 +308,18 @@ Basalt::Result<Basalt::Unit, StoreError> Context::save() {
         }
         writeJoinChanges();
         for (const auto& object : changes.deleted) {
-            detachDeleted(object, changes);
+            detachDeleted(object, changes, detached);
             SQLite::Statement& remove = statement(
                 "DELETE FROM " + tableName(schema_->entities[std::size_t(object.entity)]) +
                 " WHERE Z_PK = ?");
             remove.bind(1, object.key);
             remove.exec();
         }
+        if (auto container = container_.lock()) changes.commit = container->nextCommit();
         return true;
     });
     if (!written) return written;
+    lastOwnCommit_ = changes.commit;
     for (const auto& object : changes.deleted) forget(object);
     if (!changes.deleted.empty()) forgetDeletedTargets(changes.deleted);
     std::vector<ObjectID> saved(changes.inserted.begin(), changes.inserted.end());
@@ -263,17 +332,108 @@ Basalt::Result<Basalt::Unit, StoreError> Context::save() {
     unsavedIndex_.clear();
     unsavedIndexed_.clear();
     takeStoreValues(storeWon);
+    changes.savedValues = savedValues(changes, detached);
     for (const auto& object : saved) {
         auto found = objects_.find(object);
         if (found == objects_.end()) continue;
         found->second.base.reset();
+        found->second.readAfter = changes.commit;
         // The store has them now; raw data need not stay in memory.
         forgetReadOnDemandValues(object);
         cacheRow(object);
     }
     trimCache();
-    if (auto container = container_.lock()) container->didSave(this, changes);
+    if (auto container = container_.lock()) container->didSave(this, std::move(changes));
     return written;
+}
+
+std::vector<std::pair<ObjectID, SavedValue>> Context::savedValues(
+    const ChangeSet& changes, const std::set<ObjectID>& detached) const {
+    std::vector<std::pair<ObjectID, SavedValue>> values;
+    for (const auto& [object, properties] : changes.changedProperties) {
+        if (detached.count(object)) continue;
+        auto found = objects_.find(object);
+        if (found == objects_.end()) continue;
+        const Snapshot& row = found->second.values;
+        const auto& entity = schema_->entities[std::size_t(object.entity)];
+        for (const auto& property : properties) {
+            SavedValue saved;
+            if (const Attribute* attribute = entity.attribute(property)) {
+                saved.index = std::size_t(attribute - entity.attributes.data());
+                saved.read = !isReadOnDemand(*attribute) && row.isRead(saved.index);
+                if (saved.read) saved.value = row.attributes[saved.index];
+            } else {
+                const Relationship* relationship = entity.relationship(property);
+                if (!relationship || relationship->toMany) continue;
+                saved.toOne = true;
+                saved.index = std::size_t(relationship - entity.relationships.data());
+                saved.target = row.toOnes[saved.index];
+            }
+            values.emplace_back(object, std::move(saved));
+        }
+    }
+    return values;
+}
+
+void Context::takeOverAttribute(Registered& row, const Entity& entity, std::size_t attribute,
+                                const Value& value, bool read, std::set<std::string>* local) {
+    for (Snapshot* values : {&row.values, row.base ? &*row.base : nullptr}) {
+        if (!values) continue;
+        values->attributes[attribute] = read ? value : Value{};
+        values->setRead(attribute, read);
+    }
+    if (local) local->erase(entity.attributes[attribute].name);
+}
+
+void Context::takeOverToOne(Registered& row, const Entity& entity, std::size_t relationship,
+                            std::optional<ObjectID> target, std::set<std::string>* local) {
+    row.values.toOnes[relationship] = target;
+    if (row.base) row.base->toOnes[relationship] = target;
+    if (local) local->erase(entity.relationships[relationship].name);
+}
+
+void Context::mergeUpdated(ObjectID object, const ChangeSet& changes, SavedRange saved) {
+    auto it = objects_.find(object);
+    if (it == objects_.end()) return;
+    Registered& row = it->second;
+    if (isReleasable(object, row)) {
+        // A cached row is read again when next touched, with its batch: a save that renumbers
+        // thousands of rows costs no query per row here.
+        forget(object);
+        return;
+    }
+    const auto& entity = schema_->entities[std::size_t(object.entity)];
+    auto localChanges = changed_.find(object);
+    std::set<std::string>* local = localChanges == changed_.end() ? nullptr : &localChanges->second;
+    // The store wins, property by property: what the saver changed replaces ours, our other
+    // unsaved changes stay. A row read after that save already has it, and newer: read it again.
+    if (saved.first != saved.last && row.readAfter < changes.commit) {
+        for (auto value = saved.first; value != saved.last; ++value) {
+            const SavedValue& v = value->second;
+            if (v.toOne)
+                takeOverToOne(row, entity, v.index, v.target, local);
+            else
+                takeOverAttribute(row, entity, v.index, v.value, v.read, local);
+        }
+    } else {
+        auto fresh = loadFromStore(object);
+        if (!fresh) return;
+        const auto& properties = changes.changedProperties.at(object);
+        for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
+            if (properties.count(entity.attributes[i].name))
+                takeOverAttribute(row, entity, i, fresh->attributes[i], fresh->isRead(i), local);
+        }
+        for (std::size_t i = 0; i < entity.relationships.size(); ++i) {
+            if (!entity.relationships[i].toMany && properties.count(entity.relationships[i].name))
+                takeOverToOne(row, entity, i, fresh->toOnes[i], local);
+        }
+    }
+    if (local && local->empty()) {
+        // Nothing of ours is left on the row: it is the store's again.
+        changed_.erase(localChanges);
+        row.base.reset();
+        cacheRow(object);
+    }
 }
 
 void Context::merge(const ChangeSet& changes) {
@@ -287,45 +447,15 @@ void Context::merge(const ChangeSet& changes) {
         changed_.erase(object);
     }
     if (!changes.deleted.empty()) forgetDeletedTargets(changes.deleted);
+    // Saved values are the store's only when no commit of ours or merged here came after.
+    const bool inOrder = changes.commit > lastOwnCommit_ && changes.commit > lastMergedCommit_;
+    lastMergedCommit_ = std::max(lastMergedCommit_, changes.commit);
+    auto saved = changes.savedValues.begin();
     for (const auto& object : changes.updated) {
-        auto it = objects_.find(object);
-        if (it == objects_.end()) continue;
-        if (isReleasable(object, it->second)) {
-            // A cached row is read again when next touched, with its batch: a save that
-            // renumbers thousands of rows costs no query per row here.
-            forget(object);
-            continue;
-        }
-        auto fresh = loadFromStore(object);
-        if (!fresh) continue;
-        // The store wins, property by property: what the saver changed replaces ours, our
-        // other unsaved changes stay.
-        const auto& properties = changes.changedProperties.at(object);
-        const auto& entity = schema_->entities[std::size_t(object.entity)];
-        Registered& row = it->second;
-        auto local = changed_.find(object);
-        for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
-            if (!properties.count(entity.attributes[i].name)) continue;
-            for (Snapshot* values : {&row.values, row.base ? &*row.base : nullptr}) {
-                if (!values) continue;
-                values->attributes[i] = fresh->attributes[i];
-                values->setRead(i, fresh->isRead(i));
-            }
-            if (local != changed_.end()) local->second.erase(entity.attributes[i].name);
-        }
-        for (std::size_t i = 0; i < entity.relationships.size(); ++i) {
-            if (!properties.count(entity.relationships[i].name)) continue;
-            if (entity.relationships[i].toMany) continue;
-            row.values.toOnes[i] = fresh->toOnes[i];
-            if (row.base) row.base->toOnes[i] = fresh->toOnes[i];
-            if (local != changed_.end()) local->second.erase(entity.relationships[i].name);
-        }
-        if (local != changed_.end() && local->second.empty()) {
-            // Nothing of ours is left on the row: it is the store's again.
-            changed_.erase(local);
-            row.base.reset();
-            cacheRow(object);
-        }
+        while (saved != changes.savedValues.end() && saved->first < object) ++saved;
+        auto first = saved;
+        while (saved != changes.savedValues.end() && saved->first == object) ++saved;
+        mergeUpdated(object, changes, inOrder ? SavedRange{first, saved} : SavedRange{});
     }
     observers_->notify(changes.changedProperties);
     didChange_.send(changes);
