@@ -33,10 +33,11 @@ function(tavrin_precompile target)
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# Tests and benchmarks carry line tables, enough for every backtrace, and not the full debug
-# information, which costs a third of their compile time.
-function(tavrin_line_tables_only target)
-    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" OR CMAKE_BUILD_TYPE STREQUAL "Debug")
-        target_compile_options(${target} PRIVATE -g1)
-    endif()
-endfunction()
+# Line tables are enough for every backtrace and profile; full debug information (variables and
+# types, for stepping in a debugger) costs a third of the compile time. TAVRIN_FULL_DEBUG_INFO=ON
+# brings it back.
+option(TAVRIN_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
+if(NOT TAVRIN_FULL_DEBUG_INFO)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO
+        "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+endif()
