@@ -25,4 +25,9 @@ inline void spin(std::chrono::milliseconds duration) {
     waitUntil([] { return false; }, duration);
 }
 
+// Whether the caller runs on the application's main thread.
+inline bool onMainThread() {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
 }  // namespace TestSupport

@@ -10,12 +10,9 @@
 #include "support/EventLoop.h"
 
 using namespace Tavrin;
+using TestSupport::onMainThread;
 
 namespace {
-
-bool onMainThread() {
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 // What the shell hears: each signal with whether it came on the main thread.
 struct Heard {

@@ -17,6 +17,7 @@
 
 using Tavrin::ImageError;
 using Tavrin::ImageService;
+using TestSupport::onMainThread;
 using TestSupport::Reply;
 
 namespace {
@@ -83,10 +84,6 @@ QByteArray blackPng(quint32 width, quint32 height, int padding = 0) {
     appendChunk(png, "IDAT", compressed);
     appendChunk(png, "IEND", {});
     return png;
-}
-
-bool onMainThread() {
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 class Images : public ::testing::Test {

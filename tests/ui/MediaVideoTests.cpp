@@ -19,8 +19,10 @@
 #include "Tavrin/ui/media/VideoPlayerView.h"
 #include "support/EventLoop.h"
 #include "support/Screenshots.h"
+#include "support/WheelEvents.h"
 
 using namespace Tavrin;
+using TestSupport::wheel;
 using namespace std::chrono_literals;
 
 namespace {
@@ -204,12 +206,6 @@ TEST(VideoFallback, AFoundStreamIsPlayedAndReuseLeavesTheFallback) {
     EXPECT_FALSE(view.showsFallback());
     EXPECT_EQ(view.videoPlayerView()->player()->source(), QUrl("https://cdn.example.test/v.m3u8"));
     EXPECT_EQ(view.videoPlayerView()->player()->playbackState(), QMediaPlayer::StoppedState);
-}
-
-QWheelEvent wheel(QWidget& at, QPoint pixels, QPoint angle, Qt::ScrollPhase phase) {
-    const QPointF inside(at.width() / 2.0, at.height() / 2.0);
-    return QWheelEvent(inside, at.mapToGlobal(inside), pixels, angle, Qt::NoButton, Qt::NoModifier,
-                       phase, false);
 }
 
 // Over the player a vertical wheel scrolls the list around it; a sideways trackpad swipe is

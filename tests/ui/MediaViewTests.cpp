@@ -17,10 +17,12 @@
 #include "Tavrin/ui/media/PostDetailMediaImageView.h"
 #include "support/EventLoop.h"
 #include "support/Screenshots.h"
+#include "support/WheelEvents.h"
 
 using namespace Tavrin;
 using MediaTesting::ControlledImageService;
 using MediaTesting::filledImage;
+using TestSupport::wheel;
 
 namespace {
 
@@ -84,12 +86,6 @@ TEST(ImageGallery, EachPageTakesTheGallerysSize) {
     const QSize viewport = gallery.scrollView()->viewport()->size();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(gallery.page(i)->size(), viewport) << i;
     EXPECT_EQ(gallery.scrollView()->horizontalScrollBar()->maximum(), 2 * viewport.width());
-}
-
-QWheelEvent wheel(QWidget& at, QPoint pixels, QPoint angle, Qt::ScrollPhase phase) {
-    const QPointF inside(at.width() / 2.0, at.height() / 2.0);
-    return QWheelEvent(inside, at.mapToGlobal(inside), pixels, angle, Qt::NoButton, Qt::NoModifier,
-                       phase, false);
 }
 
 // A gallery inside a list, as in the post's header.
