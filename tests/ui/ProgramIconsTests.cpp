@@ -73,8 +73,7 @@ protected:
         preferences = PreferencesWindowController::create(registry, world.dependencies(), [] {});
         SidebarListModel* sidebar =
             main->mainSplitViewController()->sidebarViewController()->model();
-        ASSERT_TRUE(TestSupport::waitUntil(
-            [&] { return sidebar->rowCount() == SidebarListModel::fixedRows + 1; }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return sidebar->subredditCount() == 1; }));
     }
 
     QIcon sidebarIcon(int row) const {

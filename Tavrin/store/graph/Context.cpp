@@ -421,7 +421,7 @@ void Context::releaseSnapshot() {
 }
 
 SQLite::Statement& Context::statement(const std::string& sql) {
-    if (!connection_->isReading()) {
+    if (!connection_->isReading() && !writing_) {
         if (auto container = container_.lock()) snapshotFloor_ = container->commits();
         connection_->beginRead();
         if (connection_->isReading()) scheduleEndOfTurn();

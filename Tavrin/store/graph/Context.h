@@ -251,6 +251,8 @@ private:
     void endTurn();
     void releaseSnapshot();
     bool endOfTurnScheduled_ = false;
+    // Within a save's write transaction: its statements need no read snapshot.
+    bool writing_ = false;
     ChangeSet unprocessed_;
 
     // Saving, step by step.
@@ -268,8 +270,10 @@ private:
     struct InsertPlan {
         std::string sql;
         std::vector<std::size_t> keyRelationships;  // to-ones whose key this entity's row holds
+        // Prepared once: a long thread inserts thousands of rows in one save.
+        SQLite::Statement* prepared = nullptr;
     };
-    const InsertPlan& insertPlan(int entity);
+    InsertPlan& insertPlan(int entity);
     std::vector<InsertPlan> insertPlans_;
     // Writes the changed columns that no other context changed since this one read them; the
     // others take the store's value (the store wins, property by property).

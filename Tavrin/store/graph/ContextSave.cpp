@@ -8,7 +8,7 @@
 
 namespace Tavrin::Graph {
 
-const Context::InsertPlan& Context::insertPlan(int entityIndex) {
+Context::InsertPlan& Context::insertPlan(int entityIndex) {
     if (insertPlans_.empty()) insertPlans_.resize(schema_->entities.size());
     auto& plan = insertPlans_[std::size_t(entityIndex)];
     if (!plan.sql.empty()) return plan;
@@ -32,8 +32,11 @@ const Context::InsertPlan& Context::insertPlan(int entityIndex) {
 void Context::insertRow(ObjectID object) {
     const auto& entity = schema_->entities[std::size_t(object.entity)];
     const Registered& r = objects_.at(object);
-    const InsertPlan& plan = insertPlan(object.entity);
-    SQLite::Statement& insert = statement(plan.sql);
+    InsertPlan& plan = insertPlan(object.entity);
+    if (!plan.prepared) plan.prepared = &statement(plan.sql);
+    SQLite::Statement& insert = *plan.prepared;
+    insert.tryReset();
+    insert.clearBindings();
     int index = 1;
     insert.bind(index++, object.key);
     // The row's values stay put until the insert has run: no copies of texts and raw data.
@@ -292,6 +295,7 @@ Basalt::Result<Basalt::Unit, StoreError> Context::save() {
     ChangeSet changes;
     std::vector<StoreWon> storeWon;
     std::set<ObjectID> detached;
+    writing_ = true;
     auto written = connection_->transaction([&](SQLite::Database&) {
         changes = ChangeSet{};
         changes.inserted = pendingInserted_;
@@ -318,6 +322,7 @@ Basalt::Result<Basalt::Unit, StoreError> Context::save() {
         if (auto container = container_.lock()) changes.commit = container->nextCommit();
         return true;
     });
+    writing_ = false;
     if (!written) return written;
     lastOwnCommit_ = changes.commit;
     for (const auto& object : changes.deleted) forget(object);

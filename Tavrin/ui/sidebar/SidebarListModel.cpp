@@ -15,8 +15,14 @@ QIcon named(const NamedImages& images, const char* name) {
 }  // namespace
 
 SidebarListModel::SidebarListModel(std::shared_ptr<Graph::Context> viewContext, QObject* parent)
-    : QConcatenateTablesProxyModel(parent),
+    : SectionedListModel(parent),
       subredditIcon_(named(images_, "sidebar-subreddit")),
+      feeds_({
+          {MainWindowSidebarItem::home(), tr("Home"), named(images_, "sidebar-home")},
+          {MainWindowSidebarItem::popularPosts(), tr("Popular Posts"),
+           named(images_, "sidebar-popular")},
+          {MainWindowSidebarItem::allPosts(), tr("All Posts"), named(images_, "sidebar-all")},
+      }),
       subreddits_(
           [viewContext](Graph::ObjectID id) {
               return SubredditRow{QString::fromStdString(RedditSubreddit(viewContext, id).name())};
@@ -26,50 +32,37 @@ SidebarListModel::SidebarListModel(std::shared_ptr<Graph::Context> viewContext, 
               if (role == Qt::DecorationRole) return subredditIcon_;
               return {};
           }) {
-    const std::pair<QString, QIcon> fronts[] = {
-        {tr("Home"), named(images_, "sidebar-home")},
-        {tr("Popular Posts"), named(images_, "sidebar-popular")},
-        {tr("All Posts"), named(images_, "sidebar-all")},
-    };
-    for (const auto& [title, icon] : fronts) {
-        auto* row = new QStandardItem(icon, title);
-        row->setEditable(false);
-        frontPages_.appendRow(row);
-    }
-    addSourceModel(&frontPages_);
-    addSourceModel(&subreddits_);
+    feedSection_ = addRows(int(feeds_.size()));
+    subredditSection_ = addList(subreddits_);
     subreddits_.show(std::move(viewContext), Queries::sidebarSubreddits());
 }
 
+QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    const int feed = placeIn(feedSection_, index.row());
+    if (feed < 0) return SectionedListModel::data(index, role);
+    if (role == Qt::DisplayRole) return feeds_[std::size_t(feed)].title;
+    if (role == Qt::DecorationRole) return feeds_[std::size_t(feed)].icon;
+    return {};
+}
+
 MainWindowSidebarItem SidebarListModel::itemAt(int row) const {
-    switch (row) {
-        case 0:
-            return MainWindowSidebarItem::home();
-        case 1:
-            return MainWindowSidebarItem::popularPosts();
-        case 2:
-            return MainWindowSidebarItem::allPosts();
-        default:
-            return MainWindowSidebarItem::subreddit(
-                subreddits_.row(row - fixedRows).name.toStdString());
-    }
+    if (const int feed = placeIn(feedSection_, row); feed >= 0)
+        return feeds_[std::size_t(feed)].item;
+    if (const int at = placeIn(subredditSection_, row); at >= 0)
+        return MainWindowSidebarItem::subreddit(subreddits_.row(at).name.toStdString());
+    return MainWindowSidebarItem::home();
 }
 
 std::optional<int> SidebarListModel::rowOf(const MainWindowSidebarItem& item) const {
-    using Case = MainWindowSidebarItem::Case;
-    switch (item.kind()) {
-        case Case::home:
-            return 0;
-        case Case::popularPosts:
-            return 1;
-        case Case::allPosts:
-            return 2;
-        case Case::subreddit:
-            break;
+    for (std::size_t i = 0; i < feeds_.size(); ++i) {
+        if (item.kind() != MainWindowSidebarItem::Case::subreddit && feeds_[i].item == item)
+            return sectionRow(feedSection_, int(i));
     }
+    if (item.kind() != MainWindowSidebarItem::Case::subreddit) return std::nullopt;
     const QString name = QString::fromStdString(item.name());
     for (int i = 0; i < subreddits_.rowCount(); ++i)
-        if (subreddits_.row(i).name == name) return fixedRows + i;
+        if (subreddits_.row(i).name == name) return sectionRow(subredditSection_, i);
     return std::nullopt;
 }
 
