@@ -89,10 +89,14 @@ RedditService::RedditService(std::shared_ptr<Graph::Context> mainContext,
                              std::shared_ptr<Graph::Context> backgroundContext,
                              std::shared_ptr<Threadwork::RedditApiServiceType> redditApi,
                              const std::string& logSubsystem)
-    : core_(std::make_shared<Core>(Core{
-          std::move(redditApi), std::move(mainContext), backgroundContext,
-          std::make_shared<ManagedContextScheduler>(backgroundContext),
-          Basalt::Logger(logSubsystem, "RedditService"), Basalt::Logger(logSubsystem, "App")})) {}
+    : core_(
+          std::make_shared<Core>(Core{std::move(redditApi),
+                                      std::move(mainContext),
+                                      backgroundContext,
+                                      std::make_shared<ManagedContextScheduler>(backgroundContext),
+                                      Basalt::Logger(logSubsystem, "RedditService"),
+                                      Basalt::Logger(logSubsystem, "App"),
+                                      {}})) {}
 
 template <typename T>
 ApiSingle<T> RedditService::startNow(ApiSingle<T> work) {

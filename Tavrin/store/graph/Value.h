@@ -32,7 +32,9 @@ struct ObjectID {
 
 struct ObjectIDHash {
     std::size_t operator()(const ObjectID& id) const {
-        return std::hash<std::int64_t>()(id.key * 64 + id.entity);
+        // Unsigned: a key near the end of its range (a closed store's) wraps instead of
+        // overflowing.
+        return std::hash<std::uint64_t>()(std::uint64_t(id.key) * 64 + std::uint64_t(id.entity));
     }
 };
 
