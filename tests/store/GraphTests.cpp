@@ -44,6 +44,17 @@ protected:
         EXPECT_TRUE(container.ok()) << (container.ok() ? "" : container.error().description);
         return container.ok() ? container.value() : nullptr;
     }
+    // A note the background context saves with one value set.
+    static ObjectID saveNote(const std::shared_ptr<Context>& background,
+                             const std::string& attribute, Value value) {
+        ObjectID note;
+        background->performAndWait([&] {
+            note = background->insert("Note");
+            background->setValue(note, attribute, std::move(value));
+            ASSERT_TRUE(background->save().ok());
+        });
+        return note;
+    }
 
     QTemporaryDir dir;
 };
@@ -429,12 +440,7 @@ TEST_F(Graph, ObserversHearOfChangesMergedFromAnotherContext) {
         auto background = container->newBackgroundContext().value();
         int merges = 0;
         auto merged = view->objectsDidChange().subscribe([&](const ChangeSet&) { ++merges; });
-        ObjectID note;
-        background->performAndWait([&] {
-            note = background->insert("Note");
-            background->setValue(note, "title", std::string("a note"));
-            ASSERT_TRUE(background->save().ok());
-        });
+        const ObjectID note = saveNote(background, "title", std::string("a note"));
         ASSERT_TRUE(waitUntil([&] { return merges == 1; }));
         if (c.viewReadsFirst) {
             EXPECT_EQ(view->value(note, "title"), Value(std::string("a note")));
@@ -465,12 +471,7 @@ TEST_F(Graph, AnObserverNeverHearsAValueOlderThanOneItWasGiven) {
     auto background = container->newBackgroundContext().value();
     int merges = 0;
     auto merged = view->objectsDidChange().subscribe([&](const ChangeSet&) { ++merges; });
-    ObjectID note;
-    background->performAndWait([&] {
-        note = background->insert("Note");
-        background->setValue(note, "count", std::int64_t(0));
-        ASSERT_TRUE(background->save().ok());
-    });
+    const ObjectID note = saveNote(background, "count", std::int64_t(0));
     ASSERT_TRUE(waitUntil([&] { return merges == 1; }));
 
     // Two saves whose merges wait behind this turn; the row is first read after both.

@@ -55,11 +55,11 @@ MainWindowSidebarItem SidebarListModel::itemAt(int row) const {
 }
 
 std::optional<int> SidebarListModel::rowOf(const MainWindowSidebarItem& item) const {
-    for (std::size_t i = 0; i < feeds_.size(); ++i) {
-        if (item.kind() != MainWindowSidebarItem::Case::subreddit && feeds_[i].item == item)
-            return sectionRow(feedSection_, int(i));
+    if (item.kind() != MainWindowSidebarItem::Case::subreddit) {
+        for (std::size_t i = 0; i < feeds_.size(); ++i)
+            if (feeds_[i].item == item) return sectionRow(feedSection_, int(i));
+        return std::nullopt;
     }
-    if (item.kind() != MainWindowSidebarItem::Case::subreddit) return std::nullopt;
     const QString name = QString::fromStdString(item.name());
     for (int i = 0; i < subreddits_.rowCount(); ++i)
         if (subreddits_.row(i).name == name) return sectionRow(subredditSection_, i);
