@@ -402,7 +402,7 @@ void BM_DetailExpansion(benchmark::State& state) {
     auto& model = shown.controller->model();
     runUntil([&] { return model.comments().rowCount() == hugeThread; });
     auto settled = [&] {
-        const auto& heights = shown.controller->delegate().cache();
+        const auto& heights = shown.controller->delegate().layouts();
         runUntil([&] { return int(heights.measuredCount()) >= model.comments().rowCount(); });
         // The list lays the whole thread out again after a row arrives, a hundred rows a
         // turn of the event loop: that belongs to the placeholder's arrival.

@@ -17,8 +17,6 @@
 #include "Tavrin/presentation/NamedColors.h"
 #include "Tavrin/presentation/NamedImages.h"
 #include "Tavrin/presentation/PostTexts.h"
-#include "Tavrin/ui/detail/CommentLayoutCache.h"
-#include "Tavrin/ui/detail/MeasuredHeights.h"
 #include "Tavrin/ui/detail/PostDetailHeaderView.h"
 #include "Tavrin/ui/detail/PostDetailListView.h"
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
@@ -62,7 +60,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         const auto& model = controller->model();
         const PostDetailListView* list = controller->listView();
-        const auto& heights = controller->delegate().cache();
+        const auto& heights = controller->delegate().layouts();
         const auto rows = top.size();
         EXPECT_TRUE(waitUntil([&] { return model.comments().rowCount() == int(rows); }, 10s));
         // The scroll bar takes its room once the rows arrive: the width is read each time.
@@ -80,7 +78,7 @@ protected:
             const int row = model.commentRow(i);
             SCOPED_TRACE(row);
             EXPECT_EQ(list->visualRect(model.index(row)).height(),
-                      controller.delegate().cache().height(model.snapshot(row)->objectId, width));
+                      controller.delegate().knownRowHeight(row, width));
         }
     }
 };
@@ -163,7 +161,7 @@ TEST_F(PostView, RepliesBelowTheViewAreMeasuredOnceTheExpansionIsShown) {
     auto controller = showThread(window, topLevel(40, 6, children), QSize(600, 500));
     auto& model = controller->model();
     PostDetailListView* list = controller->listView();
-    const auto& heights = controller->delegate().cache();
+    const auto& heights = controller->delegate().layouts();
     auto width = [&] { return list->viewport()->width(); };
 
     const int placeholder = model.commentRow(6);
@@ -198,7 +196,7 @@ TEST_F(PostView, RowsKeepTheirHeightsAcrossAnExpansionAndAChangedComment) {
     auto controller = showThread(window, topLevel(400, 5, children), QSize(600, 800));
     auto& model = controller->model();
     PostDetailListView* list = controller->listView();
-    const auto& heights = controller->delegate().cache();
+    const auto& heights = controller->delegate().layouts();
     auto width = [&] { return list->viewport()->width(); };
 
     std::vector<std::string> fetched;
@@ -229,6 +227,38 @@ TEST_F(PostView, RowsKeepTheirHeightsAcrossAnExpansionAndAChangedComment) {
     expectRowsAtMeasuredHeights(*controller);
 }
 
+// A long thread keeps the laid-out texts of the recent rows only: scrolled back to the top, the
+// rows let go are laid out again before the frame paints them, never while it paints.
+TEST_F(PostView, RowsLetGoAreLaidOutAgainBeforeTheyArePainted) {
+    QMainWindow window;
+    const int count = int(PostDetailRowDelegate::defaultLayoutsKept) + 200;
+    auto controller = showThread(window, topLevel(count), QSize(600, 800));
+    auto& model = controller->model();
+    PostDetailListView* list = controller->listView();
+    const auto& delegate = controller->delegate();
+    const int width = list->viewport()->width();
+    // Read to the end, a screen at a time.
+    QScrollBar* bar = list->verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += list->viewport()->height() / 2) {
+        bar->setValue(value);
+        list->viewport()->repaint();
+    }
+    ASSERT_EQ(delegate.layouts().laidOut(*delegate.keyOf(model.commentRow(0), width)), nullptr)
+        << "the first row's texts were let go";
+
+    list->scrollToTop();
+    list->viewport()->grab();
+    int painted = 0;
+    for (int i = 0; i < count; ++i) {
+        const QModelIndex index = model.index(model.commentRow(i));
+        if (list->visualRect(index).top() >= list->viewport()->height()) break;
+        if (list->visualRect(index).bottom() < 0) continue;
+        ++painted;
+        EXPECT_NE(delegate.layouts().laidOut(*delegate.keyOf(index.row(), width)), nullptr) << i;
+    }
+    EXPECT_GT(painted, 3);
+}
+
 // A narrower list measures every row again (taller rows), from the top; the reader stays where
 // they were.
 TEST_F(PostView, ANewWidthKeepsTheListsPlaceInALongThread) {
@@ -236,7 +266,7 @@ TEST_F(PostView, ANewWidthKeepsTheListsPlaceInALongThread) {
     auto controller = showThread(window, topLevel(400), QSize(600, 800));
     auto& model = controller->model();
     PostDetailListView* list = controller->listView();
-    const auto& heights = controller->delegate().cache();
+    const auto& heights = controller->delegate().layouts();
 
     list->scrollTo(model.index(model.commentRow(300)), QAbstractItemView::PositionAtTop);
     QApplication::processEvents();
@@ -285,13 +315,15 @@ TEST_P(DelegateRows, FollowTheRowsWhicheverHeardOfAChangeFirst) {
     constexpr int width = 400;
     std::unique_ptr<PostDetailRowDelegate> delegate;
     int asked = 0;
+    // The height each element was measured at.
+    std::map<Graph::ObjectID, int> measured;
     // What a view does once it hears: asks each row's height.
     auto askEveryMeasuredRow = [&] {
         for (int i = 0; i < model.comments().rowCount(); ++i) {
-            const auto measured = delegate->cache().height(model.comments().objectId(i), width);
-            if (!measured) continue;
+            const auto element = measured.find(model.comments().objectId(i));
+            if (element == measured.end()) continue;
             ++asked;
-            EXPECT_EQ(delegate->knownRowHeight(model.commentRow(i), width), measured) << i;
+            EXPECT_EQ(delegate->knownRowHeight(model.commentRow(i), width), element->second) << i;
         }
     };
     auto makeDelegate = [&] {
@@ -320,7 +352,10 @@ TEST_P(DelegateRows, FollowTheRowsWhicheverHeardOfAChangeFirst) {
     ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 10; }, 10s));
     QStyleOptionViewItem option;
     option.rect = QRect(0, 0, width, 0);
-    for (int i = 0; i < 10; ++i) delegate->sizeHint(option, model.index(model.commentRow(i)));
+    for (int i = 0; i < 10; ++i) {
+        measured[model.comments().objectId(i)] =
+            delegate->sizeHint(option, model.index(model.commentRow(i))).height();
+    }
 
     // The placeholder's row goes and its replies come, before the rows after it.
     const Graph::ObjectID placeholder = model.comments().objectId(4);
@@ -346,66 +381,6 @@ INSTANTIATE_TEST_SUITE_P(PostView, DelegateRows,
                              return std::string(info.param == HeardFirst::view ? "ViewFirst"
                                                                                : "DelegateFirst");
                          });
-
-TEST(CommentLayouts, KeepEveryHeightButOnlyTheRecentlyUsedDocuments) {
-    CommentLayoutCache cache(4);
-    const auto element = [](std::int64_t key) { return Graph::ObjectID{0, key}; };
-    for (std::int64_t key = 1; key <= 10; ++key) {
-        cache.store(element(key), 300, int(10 + key), std::make_shared<CommentLayout>());
-        ASSERT_NE(cache.layout(element(1), 300), nullptr) << "in use all along: " << key;
-    }
-    EXPECT_LE(cache.documentCount(), 4u);
-    EXPECT_NE(cache.layout(element(10), 300), nullptr);
-    EXPECT_EQ(cache.layout(element(2), 300), nullptr);
-    EXPECT_EQ(cache.height(element(2), 300), 12);
-    EXPECT_EQ(cache.measuredCount(300), 10u);
-
-    cache.store(element(2), 200, 5, nullptr);  // measured again at another width
-    EXPECT_EQ(cache.measuredCount(300), 9u);
-    EXPECT_EQ(cache.measuredCount(200), 1u);
-    EXPECT_EQ(cache.height(element(2), 300), std::nullopt);
-    const std::size_t documents = cache.documentCount();
-    cache.forget(element(1));
-    EXPECT_EQ(cache.measuredCount(300), 8u);
-    EXPECT_EQ(cache.documentCount(), documents - 1);
-    EXPECT_EQ(cache.measuredCount(), 9u);
-}
-
-// Heights set, replaced and let go in a random order, beside a plain map: letting an entry go
-// moves the later ones of its run back, and each must still be found.
-TEST(CommentLayouts, HeightsTableAgreesWithAMap) {
-    MeasuredHeights heights;
-    std::map<Graph::ObjectID, MeasuredHeights::Measured> expected;
-    std::mt19937 random(7);
-    for (int step = 0; step < 20000; ++step) {
-        const Graph::ObjectID element{int(random() % 2), std::int64_t(1 + random() % 3000)};
-        const int width = int(random() % 3) * 100;
-        switch (random() % 3) {
-            case 0:
-            case 1:
-                heights.set(element, {width, step});
-                expected[element] = {width, step};
-                break;
-            case 2:
-                ASSERT_EQ(heights.erase(element).has_value(), expected.erase(element) == 1);
-                break;
-        }
-    }
-    ASSERT_EQ(heights.size(), expected.size());
-    for (int entity = 0; entity < 2; ++entity) {
-        for (std::int64_t key = 1; key <= 3000; ++key) {
-            const Graph::ObjectID element{entity, key};
-            const auto found = heights.find(element);
-            const auto wanted = expected.find(element);
-            ASSERT_EQ(found.has_value(), wanted != expected.end()) << entity << "/" << key;
-            if (found) {
-                EXPECT_EQ(found->height, wanted->second.height);
-            }
-        }
-    }
-    heights.clear();
-    EXPECT_EQ(heights.find(expected.begin()->first), std::nullopt);
-}
 
 TEST_F(PostView, AFailedExpansionStopsTheSpinnerAndKeepsTheRow) {
     serveTenRowsWithPlaceholder(ids("k", 3));

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-#include "Tavrin/store/graph/Value.h"
+#include "Tavrin/store/graph/ObjectIDTable.h"
 
 namespace Tavrin::Graph {
 
-// Where each object of a result list stands: an open-addressing table built in one pass, with no
-// allocation per entry, since a live query over a long thread builds one after every change.
-// An object listed twice keeps its first position.
+// Where each object of a result list stands, built in one pass with no allocation per entry,
+// since a live query over a long thread builds one after every change. An object listed twice
+// keeps its first position.
 class ObjectPositions {
 public:
     ObjectPositions() = default;
@@ -20,14 +19,7 @@ public:
     bool contains(ObjectID object) const { return find(object) >= 0; }
 
 private:
-    struct Slot {
-        ObjectID object;
-        int position = -1;  // -1: empty
-    };
-    std::size_t slotOf(ObjectID object) const;
-
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
+    ObjectIDTable<int> positions_;
 };
 
 }  // namespace Tavrin::Graph

@@ -122,7 +122,8 @@ void PostDetailListModel::setCollapsed(int row, bool collapsed) {
     if (!shown) return;
     const bool changed = collapsed ? collapsed_.insert(shown->objectId).second
                                    : collapsed_.erase(shown->objectId) > 0;
-    if (changed) emit dataChanged(index(row), index(row), {collapsedRole, hiddenReplyCountRole});
+    // The row's heading says how many replies it hides.
+    if (changed) comments_->markChanged(commentIndex(row), {collapsedRole, hiddenReplyCountRole});
 }
 
 bool PostDetailListModel::isCollapsed(int row) const {
@@ -158,6 +159,12 @@ std::vector<bool> PostDetailListModel::hiddenByCollapse() const {
         if (collapsed_.contains(shown.objectId)) collapsedDepth = shown.depth;
     }
     return hidden;
+}
+
+void PostDetailListModel::headerChanged() {
+    ++headerGeneration_;
+    const QModelIndex header = index(headerRow());
+    emit dataChanged(header, header);
 }
 
 void PostDetailListModel::requestBody(int row) {

@@ -38,6 +38,9 @@ public:
     const LiveListModel<CommentRowSnapshot>& comments() const { return *comments_; }
 
     int headerRow() const { return sectionRow(header_); }
+    // The header widget shows something else, or asks for another height.
+    void headerChanged();
+    std::uint64_t headerGeneration() const { return headerGeneration_; }
     // Says what the thread is doing when it shows no comments yet; loading is all it says today.
     int stateRow() const { return sectionRow(state_); }
     Section commentSection() const { return commentSection_; }
@@ -82,6 +85,7 @@ private:
 
     std::unique_ptr<LiveListModel<CommentRowSnapshot>> comments_;
     Section header_ = -1;
+    std::uint64_t headerGeneration_ = 0;
     Section state_ = -1;
     Section commentSection_ = -1;
     MarkdownCache markdown_;

@@ -27,6 +27,7 @@ PostDetailListView::PostDetailListView(PostDetailListModel& model, PostDetailRow
     : QListView(parent), model_(model), delegate_(delegate) {
     setModel(&model_);
     setItemDelegate(&delegate_);
+    delegate_.setPalette(palette());
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -62,8 +63,10 @@ void PostDetailListView::updateGeometries() {
     QListView::updateGeometries();
     // The list never sizes a collapsed row.
     const int commentRows = std::max(0, model_.comments().rowCount() - hiddenCommentRows_);
+    const int width = viewport()->width();
+    const std::size_t header = delegate_.knownRowHeight(model_.headerRow(), width) ? 1 : 0;
     if (layoutMode() == QListView::Batched && commentRows > 0 &&
-        delegate_.cache().measuredCount(viewport()->width()) >= std::size_t(commentRows)) {
+        delegate_.layouts().measuredCount(width) >= std::size_t(commentRows) + header) {
         setLayoutMode(QListView::SinglePass);
         returnToKeptPlace();
     }
@@ -137,6 +140,7 @@ void PostDetailListView::estimateRowsOutOfView(int start, int end) {
 }
 
 void PostDetailListView::paintEvent(QPaintEvent* event) {
+    prepareRowsInView();
     QListView::paintEvent(event);
     if (std::exchange(measureAfterPaint_, false))
         QTimer::singleShot(0, this, [this] { measureEstimatedRows(); });
@@ -146,7 +150,7 @@ void PostDetailListView::measureEstimatedRows() {
     for (const auto& element : delegate_.takeEstimated()) {
         const int row = model_.rowOf(element);
         if (row < 0) continue;
-        if (delegate_.measureEstimated(row, viewport()->width(), palette()))
+        if (delegate_.measureEstimated(row, viewport()->width()))
             emit delegate_.sizeHintChanged(model_.index(row));
     }
 }
@@ -168,8 +172,25 @@ void PostDetailListView::resizeEvent(QResizeEvent* event) {
         if (!keptPlace_.isValid()) keepPlace();
         layOutInBatches();
     }
+    delegate_.setVisibleHeight(viewport()->height());
     QListView::resizeEvent(event);
     if (newWidth) scheduleDelayedItemsLayout();
+}
+
+void PostDetailListView::prepareRowsInView() {
+    // Rows are laid out here, never while painted: a row whose texts were let go since it was
+    // measured is laid out again before the frame that shows it.
+    const int width = viewport()->width();
+    const int bottom = viewport()->height();
+    QModelIndex index = indexAt(QPoint(1, 0));
+    for (int row = index.isValid() ? index.row() : model_.rowCount(); row < model_.rowCount();
+         ++row) {
+        if (isRowHidden(row)) continue;
+        const QRect rect = visualRect(model_.index(row));
+        // Not laid out yet (a long thread lays out in batches): not painted either.
+        if (!rect.isValid() || rect.top() >= bottom) break;
+        delegate_.prepare(row, width);
+    }
 }
 
 void PostDetailListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -365,7 +386,7 @@ void PostDetailListView::closeTextEditor() {
 void PostDetailListView::changeEvent(QEvent* event) {
     QListView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        delegate_.forgetAll();
+        delegate_.setPalette(palette());
         scheduleDelayedItemsLayout();
     }
 }

@@ -79,6 +79,7 @@ private:
     void layOutInBatches();
     void estimateRowsOutOfView(int start, int end);
     void measureEstimatedRows();
+    void prepareRowsInView();
     // The row at the top and how far it is scrolled, while every row is measured again.
     void keepPlace();
     void returnToKeptPlace();

@@ -30,68 +30,77 @@ constexpr int headingBodyGap = 4;
 
 PostDetailRowDelegate::PostDetailRowDelegate(PostDetailListModel& model,
                                              StyledTextDocument documents, NamedColors colors,
-                                             QObject* parent)
+                                             QObject* parent, std::size_t layoutsKept)
     : QStyledItemDelegate(parent),
       model_(model),
       documents_(std::move(documents)),
-      colors_(std::move(colors)) {
+      colors_(std::move(colors)),
+      palette_(QGuiApplication::palette()),
+      layouts_(layoutsKept, [this](int row, const RowKey& key) { return measure(row, key); }) {
     followRows();
 }
 
 void PostDetailRowDelegate::followRows() {
-    // Told by the model as the rows change rather than through its signals: the entries have
-    // moved with their rows whenever a view asks, whichever connected to the model first.
+    // Told by the model as rows go rather than through its signals, whichever view connected
+    // first: a row that left is let go of (by identifier: its object may be gone from the store).
     using Section = SectionedListModel::Section;
     SectionedListModel::RowFollower follower;
-    follower.inserted = [this](Section section, int first, int last) {
-        if (section != model_.commentSection() || std::size_t(first) > rowHeights_.size()) return;
-        rowHeights_.insert(rowHeights_.begin() + first, std::size_t(last - first + 1), RowHeight{});
-    };
     follower.removing = [this](Section section, int first, int last) {
         if (section != model_.commentSection()) return;
         for (int at = first; at <= last; ++at) {
-            // By identifier, not snapshot: a removed row's object may be gone from the store.
             const Graph::ObjectID element = model_.comments().objectId(at);
-            cache_.forget(element);
+            layouts_.forget(element);
             estimated_.erase(element);
         }
     };
-    follower.removed = [this](Section section, int first, int last) {
-        if (section != model_.commentSection()) return;
-        const auto from = std::min(std::size_t(first), rowHeights_.size());
-        const auto to = std::min(std::size_t(last + 1), rowHeights_.size());
-        rowHeights_.erase(rowHeights_.begin() + std::ptrdiff_t(from),
-                          rowHeights_.begin() + std::ptrdiff_t(to));
-    };
-    follower.renumbered = [this](Section section) {
-        if (section == model_.commentSection()) rowHeights_.clear();
-    };
-    follower.reset = [this] { rowHeights_.clear(); };
     model_.addRowFollower(this, std::move(follower));
 }
 
+void PostDetailRowDelegate::setPalette(const QPalette& palette) {
+    if (palette == palette_) return;
+    palette_ = palette;
+    forgetAll();
+}
+
+std::optional<RowKey> PostDetailRowDelegate::keyOf(int row, int width) const {
+    if (row == model_.headerRow())
+        return RowKey{RowKey::ownRow(0), model_.headerGeneration(), width, visibleHeight_};
+    const int at = model_.commentIndex(row);
+    if (at < 0) return std::nullopt;
+    return RowKey{model_.comments().objectIds()[std::size_t(at)], model_.comments().generation(at),
+                  width, 0};
+}
+
 std::optional<int> PostDetailRowDelegate::knownRowHeight(int row, int width) const {
-    const int at = model_.commentIndex(row);
-    const auto& elements = model_.comments().objectIds();
-    if (at < 0 || std::size_t(at) >= rowHeights_.size() || std::size_t(at) >= elements.size())
-        return std::nullopt;
-    const RowHeight& known = rowHeights_[std::size_t(at)];
-    if (known.width != width || known.element != elements[std::size_t(at)]) return std::nullopt;
-    return known.height;
+    const auto key = keyOf(row, width);
+    return key ? layouts_.knownHeight(*key) : std::nullopt;
 }
 
-void PostDetailRowDelegate::noteRowHeight(int row, Graph::ObjectID element, int width,
-                                          int height) const {
-    const int at = model_.commentIndex(row);
-    if (at < 0) return;
-    if (std::size_t(at) >= rowHeights_.size())
-        rowHeights_.resize(std::size_t(model_.comments().rowCount()));
-    rowHeights_[std::size_t(at)] = {element, width, height};
+RowLayoutStore<CommentLayout>::Measured PostDetailRowDelegate::measure(int row,
+                                                                       const RowKey& key) const {
+    if (row == model_.headerRow())
+        return {headerHeight_ ? headerHeight_(key.width, key.bound) : 0, nullptr};
+    const CommentRowSnapshot* shown = model_.snapshot(row);
+    if (!shown) return {};
+    const Geometry geometry = geometryOf(*shown, key.width);
+    auto layout = std::make_shared<CommentLayout>();
+    layout->heading =
+        documents_.make(headingOf(*shown, model_.index(row)), palette_, geometry.contentWidth);
+    if (!shown->isMore)
+        layout->body = documents_.make(shown->body, palette_, geometry.contentWidth);
+    return {heightOf(*layout, shown->isMore), std::move(layout)};
 }
 
-void PostDetailRowDelegate::forgetRowHeight(int row) const {
-    const int at = model_.commentIndex(row);
-    if (at >= 0 && std::size_t(at) < rowHeights_.size()) rowHeights_[std::size_t(at)] = RowHeight{};
+std::shared_ptr<const CommentLayout> PostDetailRowDelegate::layoutOf(int row, int width) const {
+    const auto key = keyOf(row, width);
+    return key ? layouts_.layout(row, *key) : nullptr;
+}
+
+void PostDetailRowDelegate::prepare(int row, int width) const {
+    // The header is a widget of its own: nothing of it is painted here.
+    if (row == model_.headerRow()) return;
+    if (const auto key = keyOf(row, width); key && !layouts_.laidOut(*key))
+        layouts_.layout(row, *key);
 }
 
 PostDetailRowDelegate::Geometry PostDetailRowDelegate::geometryOf(const CommentRowSnapshot& row,
@@ -127,22 +136,6 @@ StyledText PostDetailRowDelegate::headingOf(const CommentRowSnapshot& row,
     return heading;
 }
 
-std::shared_ptr<const CommentLayout> PostDetailRowDelegate::layoutFor(
-    const CommentRowSnapshot& row, const QModelIndex& index, int width,
-    const QPalette& palette) const {
-    auto cached = cache_.layout(row.objectId, width);
-    if (cached && cached->bodyRendered == row.bodyRendered) return cached;
-    const Geometry geometry = geometryOf(row, width);
-    auto layout = std::make_shared<CommentLayout>();
-    layout->heading = documents_.make(headingOf(row, index), palette, geometry.contentWidth);
-    if (!row.isMore) layout->body = documents_.make(row.body, palette, geometry.contentWidth);
-    layout->bodyRendered = row.bodyRendered;
-    const int height = heightOf(*layout, row.isMore);
-    cache_.store(row.objectId, width, height, layout);
-    noteRowHeight(index.row(), row.objectId, width, height);
-    return layout;
-}
-
 int PostDetailRowDelegate::heightOf(const CommentLayout& layout, bool isMore) const {
     const int heading = documentHeight(layout.heading.get());
     if (isMore) return std::max(heading, spinnerSide) + 2 * margin;
@@ -166,47 +159,31 @@ std::vector<Graph::ObjectID> PostDetailRowDelegate::takeEstimated() {
     return taken;
 }
 
-bool PostDetailRowDelegate::measureEstimated(int row, int width, const QPalette& palette) {
+bool PostDetailRowDelegate::measureEstimated(int row, int width) {
     const CommentRowSnapshot* shown = model_.snapshot(row);
-    if (!shown) return false;
-    auto layout = layoutFor(*shown, model_.index(row), width, palette);
-    return heightOf(*layout, shown->isMore) != estimatedHeight(*shown, width);
+    const auto key = keyOf(row, width);
+    if (!shown || !key) return false;
+    return layouts_.height(row, *key) != estimatedHeight(*shown, width);
 }
 
-bool PostDetailRowDelegate::remeasure(int row, int width, const QPalette& palette) {
-    const CommentRowSnapshot* shown = model_.snapshot(row);
-    if (!shown) return false;
-    const auto before = cache_.height(shown->objectId, width);
-    cache_.forget(shown->objectId);
-    forgetRowHeight(row);
-    if (!before) return true;
-    auto layout = layoutFor(*shown, model_.index(row), width, palette);
-    return heightOf(*layout, shown->isMore) != *before;
+bool PostDetailRowDelegate::remeasure(int row, int width) {
+    const auto key = keyOf(row, width);
+    return key && layouts_.remeasure(row, *key);
 }
 
 QSize PostDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const {
     const int width = option.rect.width() > 0 ? option.rect.width() : 400;
-    if (auto known = knownRowHeight(index.row(), width)) return {width, *known};
-    // The list asks every row at each layout: straight from the model, not through a variant.
-    switch (model_.kind(index.row())) {
-        case Kind::header:
-            return {width, headerHeight_ ? headerHeight_(width) : 0};
-        case Kind::loading:
-            return {width, loadingRowHeight};
-        case Kind::comment:
-        case Kind::more:
-            break;
+    const int row = index.row();
+    const auto key = keyOf(row, width);
+    // The state row: the only one without a key.
+    if (!key) return {width, row == model_.stateRow() ? loadingRowHeight : 0};
+    if (auto known = layouts_.knownHeight(*key)) return {width, *known};
+    if (!estimated_.empty() && estimated_.count(key->row)) {
+        if (const CommentRowSnapshot* shown = model_.snapshot(row))
+            return {width, estimatedHeight(*shown, width)};
     }
-    const CommentRowSnapshot* row = model_.snapshot(index.row());
-    if (!row) return {width, 0};
-    if (auto height = cache_.height(row->objectId, width)) {
-        noteRowHeight(index.row(), row->objectId, width, *height);
-        return {width, *height};
-    }
-    if (estimated_.count(row->objectId)) return {width, estimatedHeight(*row, width)};
-    auto layout = layoutFor(*row, index, width, option.palette);
-    return {width, heightOf(*layout, row->isMore)};
+    return {width, layouts_.height(row, *key)};
 }
 
 void PostDetailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -240,7 +217,13 @@ void PostDetailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     separator.setAlphaF(0.12f);
     painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), separator);
 
-    auto layout = layoutFor(*row, index, rect.width(), palette);
+    const auto key = keyOf(index.row(), rect.width());
+    const auto layout = key ? layouts_.laidOut(*key) : nullptr;
+    // Laid out before painting (prepare); a row that was not shows its ribbon only.
+    if (!layout) {
+        painter->restore();
+        return;
+    }
     const bool expanding = index.data(PostDetailListModel::expandingRole).toBool();
     const QPoint origin(rect.left() + geometry.contentLeft, rect.top() + margin);
     if (row->isMore) {
@@ -321,7 +304,8 @@ QRect PostDetailRowDelegate::bodyRect(const QStyleOptionViewItem& option,
     const CommentRowSnapshot* row = model_.snapshot(index.row());
     if (!row || row->isMore) return {};
     const QRect rect = option.rect;
-    auto layout = layoutFor(*row, index, rect.width(), option.palette);
+    const auto layout = layoutOf(index.row(), rect.width());
+    if (!layout) return {};
     const Geometry geometry = geometryOf(*row, rect.width());
     const int top = rect.top() + margin + documentHeight(layout->heading.get()) + headingBodyGap;
     return QRect(rect.left() + geometry.contentLeft, top, geometry.contentWidth,
@@ -334,7 +318,8 @@ QString PostDetailRowDelegate::linkAt(const QStyleOptionViewItem& option, const 
     if (!row || row->isMore) return {};
     const QRect body = bodyRect(option, index);
     if (!body.contains(point)) return {};
-    auto layout = layoutFor(*row, index, option.rect.width(), option.palette);
+    const auto layout = layoutOf(index.row(), option.rect.width());
+    if (!layout) return {};
     return layout->body->documentLayout()->anchorAt(QPointF(point - body.topLeft()));
 }
 

@@ -1,21 +1,25 @@
 #pragma once
 
+#include <QPalette>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <unordered_set>
 #include <vector>
 
-#include "Tavrin/ui/detail/CommentLayoutCache.h"
+#include "Tavrin/ui/detail/CommentLayout.h"
 #include "Tavrin/ui/detail/PostDetailListModel.h"
 #include "Tavrin/ui/detail/StyledTextDocument.h"
 #include "Tavrin/ui/support/LinkOpener.h"
+#include "Tavrin/ui/support/RowLayoutStore.h"
 
 namespace Tavrin {
 
 // Paints the rows of the post view from their snapshots: comments (ribbon at the depth's
 // indentation, author, marker, subtitle, Markdown body, separator), "more replies" rows with
 // their spinner while expanding, and the state row's spinner. The header row is the header
-// widget's; this only sizes it. Layouts are cached by (element, width).
+// widget's; this only sizes it. Every row's height and the recent rows' laid-out texts are in
+// one RowLayoutStore, keyed by the row's generation: the view lays out the rows it is about to
+// paint (prepare), and paint() draws only what was laid out.
 class PostDetailRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -23,14 +27,19 @@ public:
     static constexpr int margin = 8;
     static constexpr int ribbonWidth = 2;
     static constexpr int spinnerSide = 20;
+    static constexpr std::size_t defaultLayoutsKept = 400;
 
     PostDetailRowDelegate(PostDetailListModel& model, StyledTextDocument documents,
-                          NamedColors colors, QObject* parent = nullptr);
+                          NamedColors colors, QObject* parent = nullptr,
+                          std::size_t layoutsKept = defaultLayoutsKept);
 
-    // The header row's height for a width.
-    void setHeaderHeight(std::function<int(int width)> headerHeight) {
+    // The header row's height for a width, within the list's visible height.
+    void setHeaderHeight(std::function<int(int width, int visibleHeight)> headerHeight) {
         headerHeight_ = std::move(headerHeight);
     }
+    void setVisibleHeight(int height) { visibleHeight_ = height; }
+    // The palette rows are laid out in; another one lays every row out again.
+    void setPalette(const QPalette& palette);
     // Where the links of an opened comment text go; without it no text is opened.
     void setLinkOpener(LinkOpener links) { links_ = std::move(links); }
     // Spinners turn one step for each call.
@@ -54,12 +63,15 @@ public:
     // Where a comment's body lies within its row.
     QRect bodyRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
-    // Lays a changed row out again at the width; whether its height changed.
-    bool remeasure(int row, int width, const QPalette& palette);
+    // What a row's layout at a width is made for; none for rows of a fixed height.
+    std::optional<RowKey> keyOf(int row, int width) const;
+    // Lays a row out before it is painted, unless it is laid out for its key.
+    void prepare(int row, int width) const;
+    // After a row changed: whether its height at the width may now differ.
+    bool remeasure(int row, int width);
     void forgetAll() {
-        cache_.clear();
+        layouts_.clear();
         estimated_.clear();
-        rowHeights_.clear();
     }
 
     // Rows inserted out of view are sized by an estimate until measured: an expansion lays out
@@ -67,10 +79,9 @@ public:
     void estimateUntilMeasured(Graph::ObjectID element) { estimated_.insert(element); }
     std::vector<Graph::ObjectID> takeEstimated();
     // Measures a row sized by its estimate; whether its height is another.
-    bool measureEstimated(int row, int width, const QPalette& palette);
-    const CommentLayoutCache& cache() const { return cache_; }
-    // The height a row was last measured at, at this width, read from the row's own entry
-    // (what the list reads at each layout); none when the entry does not hold it.
+    bool measureEstimated(int row, int width);
+    const RowLayoutStore<CommentLayout>& layouts() const { return layouts_; }
+    // The height a row is known to have at a width, if it was measured for its key.
     std::optional<int> knownRowHeight(int row, int width) const;
 
 private:
@@ -79,9 +90,8 @@ private:
         int contentWidth = 0;
     };
     static Geometry geometryOf(const CommentRowSnapshot& row, int width);
-    std::shared_ptr<const CommentLayout> layoutFor(const CommentRowSnapshot& row,
-                                                   const QModelIndex& index, int width,
-                                                   const QPalette& palette) const;
+    RowLayoutStore<CommentLayout>::Measured measure(int row, const RowKey& key) const;
+    std::shared_ptr<const CommentLayout> layoutOf(int row, int width) const;
     int heightOf(const CommentLayout& layout, bool isMore) const;
     int estimatedHeight(const CommentRowSnapshot& row, int width) const;
     StyledText headingOf(const CommentRowSnapshot& row, const QModelIndex& index) const;
@@ -89,27 +99,17 @@ private:
     void paintExpansionFailure(QPainter* painter, const QString& failure, QRect rect,
                                const QPalette& palette) const;
     void followRows();
-    void noteRowHeight(int row, Graph::ObjectID element, int width, int height) const;
-    void forgetRowHeight(int row) const;
 
     PostDetailListModel& model_;
     StyledTextDocument documents_;
     NamedColors colors_;
+    QPalette palette_;
     std::optional<LinkOpener> links_;
-    std::function<int(int)> headerHeight_;
+    std::function<int(int, int)> headerHeight_;
+    int visibleHeight_ = 0;
     int spinnerStep_ = 0;
-    mutable CommentLayoutCache cache_;
+    mutable RowLayoutStore<CommentLayout> layouts_;
     std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> estimated_;
-    // The height each comment row was last measured at, by the row's place among the comments
-    // and kept in step with their insertions and removals: the list asks every row at each
-    // layout, and a long thread's snapshots and cache entries are ten thousand cache misses
-    // away, this array one pass. An entry counts only while it names the row's element.
-    struct RowHeight {
-        Graph::ObjectID element;
-        int width = 0;
-        int height = 0;
-    };
-    mutable std::vector<RowHeight> rowHeights_;
 };
 
 }  // namespace Tavrin

@@ -66,8 +66,8 @@ PostDetailViewController::PostDetailViewController(RedditPost post, Dependencies
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(listView_);
 
-    delegate_->setHeaderHeight([this](int width) {
-        return header_ ? header_->heightFor(width, listView_->viewport()->height()) : 0;
+    delegate_->setHeaderHeight([this](int width, int visibleHeight) {
+        return header_ ? header_->heightFor(width, visibleHeight) : 0;
     });
     listView_->setExpandRequested([this](int row) { expand(row); });
     followModelChanges();
@@ -76,6 +76,8 @@ PostDetailViewController::PostDetailViewController(RedditPost post, Dependencies
     Basalt::bind(appearance->postDetail().textSizeAdjustment.stream(), this,
                  [this, first](double) mutable {
                      if (std::exchange(first, false)) return;
+                     // Every layout depends on the text size: all go, and are made again
+                     // as the rows are asked for, not at once.
                      delegate_->forgetAll();
                      model_->comments().refreshAll();
                  });
@@ -100,20 +102,18 @@ PostDetailHeaderView* PostDetailViewController::header() const {
 void PostDetailViewController::followModelChanges() {
     auto* model = model_.get();
     // A changed row is measured again; the others keep their layouts.
-    connect(
-        model, &QAbstractItemModel::dataChanged, this,
-        [this](const QModelIndex& from, const QModelIndex& to) {
-            for (int row = from.row(); row <= to.row(); ++row) {
-                if (!model_->isCommentRow(row)) continue;
-                // Only a row that changes height moves the rows below it: the others are
-                // just painted again.
-                if (delegate_->remeasure(row, listView_->viewport()->width(), listView_->palette()))
-                    emit delegate_->sizeHintChanged(model_->index(row));
-                else
-                    listView_->update(model_->index(row));
-            }
-            listView_->updateSpinners();
-        });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                for (int row = from.row(); row <= to.row(); ++row) {
+                    // Only a row that changes height moves the rows below it: the others are
+                    // just painted again.
+                    if (delegate_->remeasure(row, listView_->viewport()->width()))
+                        emit delegate_->sizeHintChanged(model_->index(row));
+                    else
+                        listView_->update(model_->index(row));
+                }
+                listView_->updateSpinners();
+            });
     auto afterRowsChanged = [this] {
         if (model_->hasCollapsedRows()) listView_->applyCollapsedRows();
         listView_->updateSpinners();
@@ -163,8 +163,7 @@ void PostDetailViewController::installHeader() {
         if (self) self->voteOnPost(pressed);
     };
     actions.heightChanged = [self] {
-        if (self)
-            emit self->delegate_->sizeHintChanged(self->model_->index(self->model_->headerRow()));
+        if (self) self->model_->headerChanged();
     };
     const auto colors = NamedColors::fromResources();
     header_ = new PostDetailHeaderView(*viewModel_,
@@ -172,7 +171,7 @@ void PostDetailViewController::installHeader() {
                                        links_, std::move(actions));
     const QModelIndex headerIndex = model_->index(model_->headerRow());
     listView_->setIndexWidget(headerIndex, header_);
-    emit delegate_->sizeHintChanged(headerIndex);
+    model_->headerChanged();
 }
 
 void PostDetailViewController::loadComments() {

@@ -14,16 +14,36 @@ namespace Tavrin {
 
 PostListDelegate::PostListDelegate(const PostListModel& model, const PostListImageCache& images,
                                    QAbstractItemView& view)
-    : QStyledItemDelegate(&view), model_(model), images_(images), view_(view) {
+    : QStyledItemDelegate(&view),
+      model_(model),
+      images_(images),
+      view_(view),
+      layouts_(layoutLimit, [this](int row, const RowKey& key) {
+          auto made = std::make_shared<const PostListRowLayout>(
+              model_.row(row), key.width, scheme(), colors_, pictures_, &icons_);
+          return RowLayoutStore<PostListRowLayout>::Measured{int(made->height()), made};
+      }) {
     // Fails early on a build without the colour rather than at the first paint.
     (void)selectionColor(view.palette());
-    connect(&model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& top, const QModelIndex& bottom) {
-                forgetRows(top.row(), bottom.row());
-            });
-    connect(&model, &QAbstractItemModel::modelReset, this, [this] { forgetAll(); });
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] { layouts_.clear(); });
     connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) { forgetRows(first, last); });
+    view.viewport()->installEventFilter(this);
+}
+
+bool PostListDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_.viewport() && event->type() == QEvent::Paint) prepareRowsInView();
+    return false;
+}
+
+void PostListDelegate::prepareRowsInView() const {
+    const int bottom = view_.viewport()->height();
+    const QModelIndex top = view_.indexAt(QPoint(1, 0));
+    for (int row = top.isValid() ? top.row() : model_.rowCount(); row < model_.rowCount(); ++row) {
+        const QRect rect = view_.visualRect(model_.index(row));
+        if (!rect.isValid() || rect.top() >= bottom) break;
+        (void)layout(row);
+    }
 }
 
 QColor PostListDelegate::selectionColor(const QPalette& palette) const {
@@ -38,73 +58,46 @@ ColorScheme PostListDelegate::scheme() const {
     return colorSchemeOf(view_.palette());
 }
 
-void PostListDelegate::forget(const Key& key) const {
-    auto found = layouts_.find(key);
-    if (found != layouts_.end()) {
-        recentlyUsed_.erase(found->second.use);
-        layouts_.erase(found);
-    }
-    heights_.erase(key);
+RowKey PostListDelegate::keyOf(int row) const {
+    // By the row's own identity: the post's is shared by every row that shows it.
+    return {model_.objectId(row), model_.generation(row), layoutWidth(), 0};
 }
 
-void PostListDelegate::forgetAll() const {
-    layouts_.clear();
-    recentlyUsed_.clear();
-    heights_.clear();
+void PostListDelegate::followAppearance() const {
+    const int width = layoutWidth();
+    const ColorScheme current = scheme();
+    if (width == cachedWidth_ && cachedScheme_ == current) return;
+    if (cachedScheme_ != current) layouts_.clear();
+    drawnPictures_.clear();
+    icons_.clear();
+    cachedWidth_ = width;
+    cachedScheme_ = current;
 }
 
 void PostListDelegate::forgetRows(int first, int last) {
     if (first < 0 || last >= model_.rowCount()) return;
-    // Only the current width has entries (another width empties the cache).
-    for (int row = first; row <= last; ++row) forget(Key{model_.objectId(row), cachedWidth_});
+    for (int row = first; row <= last; ++row) layouts_.forget(model_.objectId(row));
 }
 
 const PostListRowLayout& PostListDelegate::layout(int row) const {
-    const int width = layoutWidth();
-    const ColorScheme current = scheme();
-    if (width != cachedWidth_ || cachedScheme_ != current) {
-        forgetAll();
-        drawnPictures_.clear();
-        icons_.clear();
-        cachedWidth_ = width;
-        cachedScheme_ = current;
-    }
-    const PostListRowSnapshot& snapshot = model_.row(row);
-    // By the row's own identity: the post's is shared by every row that shows it.
-    const Key key{model_.objectId(row), width};
-    auto found = layouts_.find(key);
-    if (found != layouts_.end()) {
-        recentlyUsed_.splice(recentlyUsed_.begin(), recentlyUsed_, found->second.use);
-        return *found->second.layout;
-    }
-    auto made =
-        std::make_unique<PostListRowLayout>(snapshot, width, current, colors_, pictures_, &icons_);
-    heights_[key] = int(made->height());
-    recentlyUsed_.push_front(key);
-    const PostListRowLayout& result = *made;
-    layouts_.emplace(key, Cached{std::move(made), recentlyUsed_.begin()});
-    while (layouts_.size() > layoutLimit) {
-        layouts_.erase(recentlyUsed_.back());
-        recentlyUsed_.pop_back();
-    }
-    return result;
+    followAppearance();
+    return *layouts_.layout(row, keyOf(row));
 }
 
 QSize PostListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     if (!index.isValid()) return {};
-    const int width = layoutWidth();
-    if (width == cachedWidth_ && cachedScheme_ == scheme()) {
-        auto known = heights_.find(Key{model_.objectId(index.row()), width});
-        if (known != heights_.end()) return QSize(width, known->second);
-    }
-    return QSize(width, int(layout(index.row()).height()));
+    followAppearance();
+    return QSize(layoutWidth(), layouts_.height(index.row(), keyOf(index.row())));
 }
 
 void PostListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     if (!index.isValid()) return;
     const PostListRowSnapshot& row = model_.row(index.row());
-    const PostListRowLayout& rowLayout = layout(index.row());
+    // Laid out before the view paints.
+    const auto laidOut = layouts_.laidOut(keyOf(index.row()));
+    if (!laidOut) return;
+    const PostListRowLayout& rowLayout = *laidOut;
     const QPointF origin = option.rect.topLeft();
     const ColorScheme current = scheme();
 

@@ -4,14 +4,13 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 #include "Tavrin/presentation/NamedColors.h"
 #include "Tavrin/presentation/NamedImages.h"
 #include "Tavrin/ui/postlist/PostListRowLayout.h"
+#include "Tavrin/ui/support/RowLayoutStore.h"
 #include "Tavrin/ui/support/VoteButton.h"
 
 class QAbstractItemView;
@@ -22,11 +21,12 @@ class PostListModel;
 class PostListImageCache;
 
 // Paints the post list's rows from their snapshots and the image cache, never from the store.
-// Layouts are cached per post and width, and dropped when the post's row changes, the width
-// changes or the palette switches between light and dark. Every row's height stays known; only
-// the most recently used layouts are kept whole, so a long list costs no more to hold than a
-// few screens of it. The vote buttons are drawn here too;
-// a click on one is reported through `voteClicked`.
+// Layouts live in a RowLayoutStore keyed by the row's generation and the width, all let go when
+// the palette switches between light and dark. Every row's height stays known; only the most
+// recently used layouts are kept whole, so a long list costs no more to hold than a few screens
+// of it. The rows about to be painted are laid out before the view paints (paint() draws only
+// what was laid out). The vote buttons are drawn here too; a click on one is reported through
+// `voteClicked`.
 class PostListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -46,23 +46,16 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
-    // The layout of a row at the view's current width (built when missing).
+    // The layout of a row at the view's current width (built when missing); good until that
+    // many other rows are laid out.
     const PostListRowLayout& layout(int row) const;
-    std::size_t cachedLayoutCount() const { return layouts_.size(); }
+    std::size_t cachedLayoutCount() const { return layouts_.layoutCount(); }
     static constexpr std::size_t layoutLimit = 300;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QColor selectionColor(const QPalette& palette) const;
 
 private:
-    struct Key {
-        Graph::ObjectID id;
-        int width;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const {
-            return Graph::ObjectIDHash()(key.id) ^ (std::size_t(key.width) << 1);
-        }
-    };
     struct Pressed {
         Graph::ObjectID id;
         VoteButton::Direction direction;
@@ -70,6 +63,10 @@ private:
 
     int layoutWidth() const;
     ColorScheme scheme() const;
+    RowKey keyOf(int row) const;
+    // Pictures and icons are drawn for one width and scheme.
+    void followAppearance() const;
+    void prepareRowsInView() const;
     void forgetRows(int first, int last);
     void paintPreview(QPainter& painter, const PostListRowSnapshot& row, const QRectF& rect) const;
     void paintBadge(QPainter& painter, const PostListRowSnapshot& row, const QRectF& rect) const;
@@ -88,16 +85,7 @@ private:
     VoteClicked voteClicked_;
     std::optional<Pressed> pressed_;
 
-    struct Cached {
-        std::unique_ptr<PostListRowLayout> layout;
-        std::list<Key>::iterator use;
-    };
-    void forget(const Key& key) const;
-    void forgetAll() const;
-
-    mutable std::unordered_map<Key, Cached, KeyHash> layouts_;
-    mutable std::list<Key> recentlyUsed_;  // most recent first
-    mutable std::unordered_map<Key, int, KeyHash> heights_;
+    mutable RowLayoutStore<PostListRowLayout> layouts_;
     mutable int cachedWidth_ = -1;
     mutable std::optional<ColorScheme> cachedScheme_;
     mutable QHash<QString, QImage> drawnPictures_;

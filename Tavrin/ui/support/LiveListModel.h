@@ -54,6 +54,8 @@ public:
         ids_ = query_->objects();
         rows_.clear();
         rows_.resize(ids_.size());
+        generations_.clear();
+        for (std::size_t i = 0; i < ids_.size(); ++i) generations_.push_back(++lastGeneration_);
         // After the query's own subscription: the rows are in their new places by then.
         relatedChanges_ = context->objectsDidChange().subscribe(
             [this](const Graph::ChangeSet& changes) { relatedChanged(changes); });
@@ -68,6 +70,7 @@ public:
         forgetRelated();
         ids_.clear();
         rows_.clear();
+        generations_.clear();
         endResetModel();
     }
 
@@ -117,6 +120,9 @@ public:
     bool isRowBuilt(int index) const { return rows_.at(std::size_t(index)) != nullptr; }
     Graph::ObjectID objectId(int index) const { return ids_.at(std::size_t(index)); }
     const std::vector<Graph::ObjectID>& objectIds() const { return ids_; }
+    // Changes whenever the row comes to show something else: a layout made for one generation
+    // of a row is stale for the next.
+    std::uint64_t generation(int index) const { return generations_.at(std::size_t(index)); }
     // -1 when the object is not listed.
     int indexOf(Graph::ObjectID id) const {
         auto it = std::find(ids_.begin(), ids_.end(), id);
@@ -134,10 +140,18 @@ public:
     // Builds the snapshot of a row again (a setting it shows changed).
     void refreshRow(int index) {
         rows_.at(std::size_t(index)).reset();
+        generations_.at(std::size_t(index)) = ++lastGeneration_;
         emit dataChanged(this->index(index), this->index(index));
+    }
+    // The row shows something else that is not in its snapshot (a display state kept beside
+    // it): a new generation, the snapshot kept.
+    void markChanged(int index, const QList<int>& roles = {}) {
+        generations_.at(std::size_t(index)) = ++lastGeneration_;
+        emit dataChanged(this->index(index), this->index(index), roles);
     }
     void refreshAll() {
         for (auto& held : rows_) held.reset();
+        for (auto& generation : generations_) generation = ++lastGeneration_;
         if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
     }
 
@@ -236,6 +250,7 @@ private:
             if (made == *held) return false;
         }
         held = std::make_unique<Row>(std::move(made));
+        generations_[std::size_t(index)] = ++lastGeneration_;
         emit dataChanged(this->index(index), this->index(index));
         return true;
     }
@@ -247,6 +262,7 @@ private:
             beginRemoveRows({}, index, index);
             ids_.erase(ids_.begin() + index);
             rows_.erase(rows_.begin() + index);
+            generations_.erase(generations_.begin() + index);
             endRemoveRows();
         }
         std::sort(batch.inserted.begin(), batch.inserted.end());
@@ -271,6 +287,9 @@ private:
             std::vector<std::unique_ptr<Row>> unbuilt(end - i);
             rows_.insert(rows_.begin() + first, std::make_move_iterator(unbuilt.begin()),
                          std::make_move_iterator(unbuilt.end()));
+            std::vector<std::uint64_t> fresh(end - i);
+            for (auto& generation : fresh) generation = ++lastGeneration_;
+            generations_.insert(generations_.begin() + first, fresh.begin(), fresh.end());
             endInsertRows();
             i = end;
         }
@@ -293,6 +312,8 @@ private:
     std::vector<Graph::ObjectID> ids_;
     // Held by pointer: an insertion into a long thread moves pointers, not ten thousand rows.
     mutable std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<std::uint64_t> generations_;
+    std::uint64_t lastGeneration_ = 0;
     Pending pending_;
 };
 
