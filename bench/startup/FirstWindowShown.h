@@ -12,6 +12,8 @@
 // timing the whole process times the start to the first window shown (and nothing of the
 // shutdown). The window draws while it handles its expose event; the exit is queued after it.
 class FirstWindowShown : public QObject {
+    Q_OBJECT
+
 public:
     FirstWindowShown() { QGuiApplication::instance()->installEventFilter(this); }
 

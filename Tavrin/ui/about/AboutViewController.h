@@ -10,6 +10,8 @@ namespace Tavrin {
 
 // The About window's content: icon, name, version and build, and the credits.
 class AboutViewController : public BaseView {
+    Q_OBJECT
+
 public:
     using Dependencies = Tavrin::Dependencies<HasBundleService>;
     static constexpr int contentWidth = 250;

@@ -8,6 +8,8 @@
 namespace Tavrin {
 
 class AboutWindowController : public WindowController {
+    Q_OBJECT
+
 public:
     using Dependencies = AboutViewController::Dependencies;
 

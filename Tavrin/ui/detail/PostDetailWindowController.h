@@ -20,6 +20,8 @@ class ApplicationCommands;
 // A post in a window of its own ("Display in new window"): the post view under a toolbar with
 // open in browser, share, save and the vote buttons.
 class PostDetailWindowController : public WindowController {
+    Q_OBJECT
+
 public:
     using Dependencies = PostDetailViewController::Dependencies;
 

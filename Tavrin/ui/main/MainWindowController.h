@@ -37,6 +37,8 @@ class ToolbarCustomizationDialog;
 // the post commands and the search field, and the service's request allowance in the status
 // bar. It owns the window's models and wires them to each other and to the views.
 class MainWindowController : public WindowController {
+    Q_OBJECT
+
 public:
     using Dependencies =
         Tavrin::Dependencies<HasAppearanceService, HasImageService, Threadwork::HasRedditApiService,

@@ -21,6 +21,8 @@ class MediaPreviewViewController;
 // grows from (or in the middle of the screen), follows a pinch through setMagnification, and,
 // when asked to zoom, fits itself to the picture once it arrives. Other posts open it empty.
 class MediaPreviewWindowController : public WindowController {
+    Q_OBJECT
+
 public:
     using Deps = Dependencies<HasImageService>;
 

@@ -12,6 +12,8 @@ namespace Tavrin {
 // The header's single picture: as wide as the view, as tall as its proportions make it, on the
 // media background. A click and a pinch are reported to whoever shows the preview window.
 class PostDetailMediaImageView : public BaseView {
+    Q_OBJECT
+
 public:
     static constexpr const char* backgroundColorName = "post-detail-image-background";
 

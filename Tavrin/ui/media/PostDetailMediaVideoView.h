@@ -17,6 +17,8 @@ class VideoPlayerView;
 // The header's video on the media background: the player for the address the video model
 // finds, or, when none comes, a link card to the post's own address.
 class PostDetailMediaVideoView : public BaseView {
+    Q_OBJECT
+
 public:
     explicit PostDetailMediaVideoView(QWidget* parent = nullptr);
     ~PostDetailMediaVideoView() override;

@@ -12,6 +12,8 @@ class OnboardingViewController;
 // The window shown while nobody is signed in: the welcome page, then the sign-in page. The user
 // cannot close it; it closes itself once the sign-in is complete.
 class OnboardingWindowController : public WindowController {
+    Q_OBJECT
+
 public:
     using Dependencies = SignInViewController::Dependencies;
     static constexpr int contentWidth = 700;

@@ -24,6 +24,8 @@ class TintedImageView;
 // The sign-in page: sends the user to the service's authorisation page in the browser, and
 // completes the sign-in when the browser calls back with the state and code.
 class SignInViewController : public BaseView {
+    Q_OBJECT
+
 public:
     using Dependencies = Tavrin::Dependencies<Threadwork::HasRedditApiService, HasRedditStore>;
     static constexpr const char* redirectUrl = "tavrin://auth/callback";

@@ -13,6 +13,8 @@ class TintedImageView;
 
 // The first page: a greeting, the picture and "Get Started".
 class WelcomeViewController : public BaseView {
+    Q_OBJECT
+
 public:
     explicit WelcomeViewController(QWidget* parent = nullptr);
 

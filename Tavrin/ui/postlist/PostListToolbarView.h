@@ -11,6 +11,8 @@ namespace Tavrin {
 
 // The bar over the post list: the sort pull-down on the left, reload on the right.
 class PostListToolbarView : public MiniToolbar {
+    Q_OBJECT
+
 public:
     explicit PostListToolbarView(QWidget* parent = nullptr);
 

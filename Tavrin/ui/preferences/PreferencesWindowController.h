@@ -20,6 +20,8 @@ class GeneralPreferenceViewController;
 // The preferences window: a toolbar of panes (General, Appearance) over the pane shown. One for
 // the whole run: closing it only hides it, so it opens again as it was left.
 class PreferencesWindowController : public WindowController {
+    Q_OBJECT
+
 public:
     using Dependencies = Tavrin::Dependencies<HasAppearanceService>;
 

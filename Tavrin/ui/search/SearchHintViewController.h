@@ -13,6 +13,8 @@ namespace Tavrin {
 // The suggestion list: a post by its address, a subreddit by its bare name. It never takes
 // the keyboard; the search field passes it the keys that move or choose.
 class SearchHintViewController : public BaseView {
+    Q_OBJECT
+
 public:
     explicit SearchHintViewController(QWidget* parent = nullptr);
 
