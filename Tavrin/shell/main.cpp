@@ -1,11 +1,19 @@
 #include <QApplication>
 #include <cstdio>
 
+#include <malloc.h>
+
 #include "Tavrin/shell/AppDelegate.h"
 #include "Tavrin/shell/SingleInstance.h"
 #include "TavrinConfig.h"
 
 int main(int argc, char* argv[]) {
+    // Pictures, video frames and responses are large blocks freed in turn. glibc raises its
+    // mapping threshold after each large free, so that the next such blocks land in the heap,
+    // which then keeps them when freed; one arena per thread multiplies that. Large blocks go
+    // back to the system when freed, and two arenas serve all threads.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
     QApplication::setOrganizationDomain(QString::fromUtf8(TavrinConfig::bundleId));
