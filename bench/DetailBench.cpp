@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QScrollBar>
+
+#include <malloc.h>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QThread>
@@ -453,7 +455,7 @@ long long residentBytes() {
 }
 
 // Resident set after a 10-comment post is shown, then after the huge thread is shown and
-// scrolled from top to bottom in another window beside it.
+// scrolled from top to bottom in another window beside it, then once that window is closed.
 void BM_DetailResidentSet(benchmark::State& state) {
     for (auto _ : state) {
         Shown small(world->newPost());
@@ -461,23 +463,32 @@ void BM_DetailResidentSet(benchmark::State& state) {
         runUntil([&] { return small.controller->model().comments().rowCount() == 10; });
         QApplication::processEvents();
         const long long smallThread = residentBytes();
-        Shown large(world->newPost());
-        world->saveThread(large.controller->post().objectID(), hugeThread);
-        runUntil([&] { return large.controller->model().comments().rowCount() == hugeThread; });
-        QScrollBar* bar = large.controller->listView()->verticalScrollBar();
-        runUntil([&] { return bar->maximum() > 0; });
-        for (int value = 0; value < bar->maximum(); value += 600) {
-            bar->setValue(value);
-            large.controller->listView()->viewport()->repaint();
-            QApplication::processEvents();
+        long long hugeThreadBytes = 0;
+        {
+            Shown large(world->newPost());
+            world->saveThread(large.controller->post().objectID(), hugeThread);
+            runUntil([&] { return large.controller->model().comments().rowCount() == hugeThread; });
+            QScrollBar* bar = large.controller->listView()->verticalScrollBar();
+            runUntil([&] { return bar->maximum() > 0; });
+            for (int value = 0; value < bar->maximum(); value += 600) {
+                bar->setValue(value);
+                large.controller->listView()->viewport()->repaint();
+                QApplication::processEvents();
+            }
+            hugeThreadBytes = residentBytes();
         }
-        const long long hugeThreadBytes = residentBytes();
+        runFor(std::chrono::milliseconds(500));
+        const long long closedBytes = residentBytes();
+
         state.counters["rss_10_comments_MB"] = double(smallThread) / 1e6;
         state.counters["rss_10000_comments_MB"] = double(hugeThreadBytes) / 1e6;
+        state.counters["rss_closed_MB"] = double(closedBytes) / 1e6;
         std::printf(
             "Resident set: %.1f MB with the 10-comment post, %.1f MB with the "
-            "10,000-comment thread opened and scrolled beside it\n",
-            double(smallThread) / 1e6, double(hugeThreadBytes) / 1e6);
+            "10,000-comment thread opened and scrolled beside it, %.1f MB once it is closed "
+            "(%+.1f MB held; target <= 20 MB)\n",
+            double(smallThread) / 1e6, double(hugeThreadBytes) / 1e6, double(closedBytes) / 1e6,
+            double(closedBytes - smallThread) / 1e6);
     }
 }
 
@@ -521,6 +532,9 @@ void BM_PlainTextLayout(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program's main does.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     QApplication app(argc, argv);

@@ -12,6 +12,7 @@
 #include "Tavrin/ui/detail/PostDetailListModel.h"
 #include "Tavrin/ui/detail/PostDetailListView.h"
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
+#include "Tavrin/ui/support/FreedMemory.h"
 #include "TavrinConfig.h"
 
 namespace Tavrin {
@@ -89,6 +90,7 @@ PostDetailViewController::PostDetailViewController(RedditPost post, Dependencies
 }
 
 PostDetailViewController::~PostDetailViewController() {
+    letGoOfTheThread();
     // The header reads the view model and the list reads the model and the delegate: they go
     // before the members they read.
     delete header_;
@@ -132,7 +134,14 @@ void PostDetailViewController::setPost(RedditPost post) {
     rebuild();
 }
 
+void PostDetailViewController::letGoOfTheThread() {
+    // A long thread's rows, snapshots and layouts are thousands of small blocks.
+    constexpr int longThread = 1000;
+    if (model_->comments().rowCount() > longThread) giveFreedMemoryBackSoon();
+}
+
 void PostDetailViewController::rebuild() {
+    letGoOfTheThread();
     disposables.cancelAll();
     listView_->scrollToTop();
     delegate_->forgetAll();

@@ -66,6 +66,8 @@ public:
 
 private:
     void rebuild();
+    // Before the rows of a thread go.
+    void letGoOfTheThread();
     void installHeader();
     void loadComments();
     void setLoadingRowVisible(bool visible, bool force = false);

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "Tavrin/ui/media/WheelPassing.h"
+#include "Tavrin/ui/support/FreedMemory.h"
 
 namespace Tavrin {
 namespace {
@@ -104,6 +105,8 @@ void VideoPlayerView::removePlayer() {
     player_->setVideoOutput(static_cast<QObject*>(nullptr));
     player_.reset();
     audioOutput_.reset();
+    // A decoder's frames and buffers.
+    giveFreedMemoryBackSoon();
     playButton_->setEnabled(false);
     positionSlider_->setEnabled(false);
     positionSlider_->setRange(0, 0);
