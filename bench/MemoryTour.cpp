@@ -1,9 +1,9 @@
 // The resident memory of the program on a tour of every screen of the demo world, as a user
 // takes it: signed in through the browser, every feed of the sidebar paged through, each kind of
-// post opened, its media previewed and the post in a window of its own, the 10,000-comment
-// thread read to its end and left, a search, the preferences and the About window. Prints the
-// resident set (and what the allocator holds) at each step. Run by bench/tour, which starts the
-// demo world, a keyring and a virtual display.
+// post opened, its media previewed and the post in a window of its own, the huge thread's
+// placeholders expanded (four hundred of them) and read through, then left, a search, the
+// preferences and the About window. Prints the resident set (and what the allocator holds) at each
+// step. Run by bench/tour, which starts the demo world, a keyring and a virtual display.
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -129,11 +129,11 @@ public:
         report("after every feed of the sidebar");
         everyKindOfPost();
         report("after each kind of post, previewed and in a window");
-        const double before = report("before the 10,000-comment thread");
+        const double before = report("before the huge thread");
         hugeThread();
-        report("with the 10,000-comment thread read to its end");
+        report("with the huge thread expanded and read through");
         leaveThePost();
-        const double after = report("after leaving the 10,000-comment thread");
+        const double after = report("after leaving the huge thread");
         otherWindows();
         const double toured = report("after the tour");
         reportMappings();
@@ -269,9 +269,16 @@ private:
                     model.expansionFailure(model.comments().objectId(i)).isEmpty())
                     more = model.commentRow(i);
             if (more < 0) return;
-            const int rows = model.comments().rowCount();
+            const Graph::ObjectID placeholder = model.comments().objectId(model.commentIndex(more));
             post()->expand(more);
-            if (!waitUntil([&] { return model.comments().rowCount() != rows; }, 10s)) return;
+            // Until the placeholder's row gives way to its replies, or says why it cannot.
+            if (!waitUntil(
+                    [&] {
+                        return model.rowOf(placeholder) < 0 ||
+                               !model.expansionFailure(placeholder).isEmpty();
+                    },
+                    10s))
+                return;
         }
     }
 
