@@ -36,7 +36,7 @@ void Editor::willChange(RegisteredRow& row) {
     if (row.fromStore && !row.base) row.base = row.values;
 }
 
-void Editor::setValue(ObjectID object, std::size_t index, Value value) {
+void Editor::setValue(ObjectID object, std::size_t index, Value&& value) {
     RegisteredRow* r = loader_.registered(object);
     if (!r) return;
     if (!r->values.isRead(index)) {

@@ -37,7 +37,7 @@ public:
 
     ObjectID insert(const std::string& entity);
     void remove(ObjectID object);
-    void setValue(ObjectID object, std::size_t attribute, Value value);
+    void setValue(ObjectID object, std::size_t attribute, Value&& value);
     void setToOne(ObjectID object, std::size_t relationship, std::optional<ObjectID> target);
     // Records a local change for the observers, the next objects-did-change and the save.
     void markChanged(ObjectID object, std::string_view property);

@@ -33,7 +33,7 @@ public:
     // Throws when the row is not there.
     RegisteredRow& at(ObjectID object) { return rows_.at(object); }
     // Adds a row unless one is there; the row registered either way.
-    RegisteredRow& add(ObjectID object, RegisteredRow row) {
+    RegisteredRow& add(ObjectID object, RegisteredRow&& row) {
         return rows_.emplace(object, std::move(row)).first->second;
     }
     // Lets go of a row, whatever its state.

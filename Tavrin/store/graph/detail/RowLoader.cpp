@@ -5,12 +5,9 @@
 
 namespace Tavrin::Graph::detail {
 
-RegisteredRow& RowLoader::addStoreRow(ObjectID object, RowValues values) {
-    RegisteredRow row;
-    row.values = std::move(values);
-    row.fromStore = true;
-    row.readAfter = access_.snapshotFloor();
-    RegisteredRow& added = rows_.add(object, std::move(row));
+RegisteredRow& RowLoader::addStoreRow(ObjectID object, RowValues&& values) {
+    RegisteredRow& added = rows_.add(
+        object, {std::move(values), true, std::nullopt, std::nullopt, access_.snapshotFloor()});
     rows_.offerToCache(object);
     return added;
 }
@@ -53,9 +50,10 @@ void RowLoader::load(const std::vector<ObjectID>& objects, std::size_t batchSize
         if (!rows_.contains(object)) missing[object.entity].push_back(object.key);
     }
     for (const auto& [entity, keys] : missing) {
-        const bool loaded = queries_.loadRows(
-            entity, keys, batchSize,
-            [this](ObjectID object, RowValues values) { addStoreRow(object, std::move(values)); });
+        const bool loaded =
+            queries_.loadRows(entity, keys, batchSize, [this](ObjectID object, RowValues&& values) {
+                addStoreRow(object, std::move(values));
+            });
         if (!loaded) return;
     }
 }

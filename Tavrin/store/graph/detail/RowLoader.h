@@ -55,7 +55,7 @@ private:
 
     // Whether the object was in a batch (now loaded, unless the store lost it).
     bool loadBatch(ObjectID touched);
-    RegisteredRow& addStoreRow(ObjectID object, RowValues values);
+    RegisteredRow& addStoreRow(ObjectID object, RowValues&& values);
 
     const SchemaNames& names_;
     StoreAccess& access_;

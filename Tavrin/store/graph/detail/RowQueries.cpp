@@ -73,7 +73,7 @@ Value RowQueries::loadAttribute(ObjectID object, std::size_t attribute) {
 }
 
 bool RowQueries::loadRows(int entity, const std::vector<std::int64_t>& keys, std::size_t batchSize,
-                          const std::function<void(ObjectID, RowValues)>& found) {
+                          const std::function<void(ObjectID, RowValues&&)>& found) {
     // Every batch binds the same number of keys, padded with 0 (never a key), so that one
     // prepared statement serves them all.
     std::string sql = "SELECT " + rowColumns(entity, "T0") + " FROM " +

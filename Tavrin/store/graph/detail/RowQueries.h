@@ -32,7 +32,7 @@ public:
     Value loadAttribute(ObjectID object, std::size_t attribute);
     // The rows of those keys, a query per batch, each handed to found; false when a read failed.
     bool loadRows(int entity, const std::vector<std::int64_t>& keys, std::size_t batchSize,
-                  const std::function<void(ObjectID, RowValues)>& found);
+                  const std::function<void(ObjectID, RowValues&&)>& found);
 
 private:
     const SchemaNames& names_;
