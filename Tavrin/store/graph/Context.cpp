@@ -14,10 +14,11 @@ Context::Impl::Impl(Context& self, std::weak_ptr<ContextStore> store,
     : self(self),
       scheduler(std::move(scheduler)),
       mergesAutomatically(mergesAutomatically),
+      turnEnd([this] { scheduleEndOfTurn(); }),
       names(std::move(schema)),
-      reports([this] { scheduleEndOfTurn(); }),
+      reports(turnEnd),
       unsaved(names),
-      access(store, std::move(connection), [this] { scheduleEndOfTurn(); }),
+      access(store, std::move(connection), turnEnd),
       queries(names, access),
       rows(unsaved, *reports.observers(), defaultRowCacheLimit),
       loader(names, access, queries, rows),
@@ -28,8 +29,6 @@ Context::Impl::Impl(Context& self, std::weak_ptr<ContextStore> store,
       merger(names, access, queries, rows, unsaved, reports, commits) {}
 
 void Context::Impl::scheduleEndOfTurn() {
-    if (endOfTurnScheduled_) return;
-    endOfTurnScheduled_ = true;
     std::weak_ptr<Context> weak = self.weak_from_this();
     scheduler->schedule([weak] {
         if (auto context = weak.lock()) context->impl_->endTurn();
@@ -37,7 +36,7 @@ void Context::Impl::scheduleEndOfTurn() {
 }
 
 void Context::Impl::endTurn() {
-    endOfTurnScheduled_ = false;
+    turnEnd.reached();
     reports.processPending();
     access.releaseSnapshot();
     // Nothing keeps a context that does not merge current: its next turn reads afresh.

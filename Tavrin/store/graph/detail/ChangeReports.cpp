@@ -6,14 +6,14 @@ namespace Tavrin::Graph::detail {
 
 void ChangeReports::noteInserted(ObjectID object) {
     unprocessed_.inserted.insert(object);
-    pending_();
+    turnEnd_.require();
 }
 
 void ChangeReports::noteUpdated(ObjectID object, std::string_view property) {
     if (unprocessed_.inserted.count(object) || unprocessed_.deleted.count(object)) return;
     unprocessed_.updated.insert(object);
     unprocessed_.changedProperties[object].emplace(property);
-    pending_();
+    turnEnd_.require();
 }
 
 void ChangeReports::noteDeleted(ObjectID object) {
@@ -21,12 +21,7 @@ void ChangeReports::noteDeleted(ObjectID object) {
     unprocessed_.changedProperties.erase(object);
     // Inserted and deleted within one report: nobody has heard of it.
     if (!unprocessed_.inserted.erase(object)) unprocessed_.deleted.insert(object);
-    pending_();
-}
-
-void ChangeReports::noteChanged(ObjectID object, std::string_view property) {
-    noteUpdated(object, property);
-    observers_->notify(object, property);
+    turnEnd_.require();
 }
 
 void ChangeReports::processPending() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -8,6 +7,7 @@
 #include "Tavrin/store/graph/ChangeSet.h"
 #include "Tavrin/store/graph/PropertyObservers.h"
 #include "Tavrin/store/graph/Value.h"
+#include "Tavrin/store/graph/detail/TurnEnd.h"
 
 namespace Tavrin::Graph::detail {
 
@@ -16,8 +16,8 @@ namespace Tavrin::Graph::detail {
 // it merges.
 class ChangeReports {
 public:
-    // pending: a report waits to be processed (at the latest when the turn ends).
-    explicit ChangeReports(std::function<void()> pending) : pending_(std::move(pending)) {}
+    // The turn's end processes the reports left waiting.
+    explicit ChangeReports(TurnEnd& turnEnd) : turnEnd_(turnEnd) {}
 
     // Shared: an observation's cancellation may outlive the context.
     const std::shared_ptr<PropertyObservers>& observers() const { return observers_; }
@@ -27,14 +27,17 @@ public:
     void noteUpdated(ObjectID object, std::string_view property);
     void noteDeleted(ObjectID object);
     // A local change of a property: noted, and told to its observers at once.
-    void noteChanged(ObjectID object, std::string_view property);
+    void noteChanged(ObjectID object, std::string_view property) {
+        noteUpdated(object, property);
+        observers_->notify(object, property);
+    }
     // Sends the changes noted since the last report.
     void processPending();
     // Tells another context's save, merged here.
     void reportMerged(const ChangeSet& changes);
 
 private:
-    std::function<void()> pending_;
+    TurnEnd& turnEnd_;
     std::shared_ptr<PropertyObservers> observers_ = std::make_shared<PropertyObservers>();
     ChangeSet unprocessed_;
     Basalt::PassthroughSubject<ChangeSet> didChange_;

@@ -16,6 +16,7 @@
 #include "Tavrin/store/graph/detail/SchemaNames.h"
 #include "Tavrin/store/graph/detail/StoreAccess.h"
 #include "Tavrin/store/graph/detail/ToManyRelationships.h"
+#include "Tavrin/store/graph/detail/TurnEnd.h"
 #include "Tavrin/store/graph/detail/UnsavedChanges.h"
 
 namespace Tavrin::Graph {
@@ -35,6 +36,7 @@ public:
     Context& self;
     const Basalt::SchedulerPtr scheduler;
     const bool mergesAutomatically;
+    detail::TurnEnd turnEnd;
     detail::SchemaNames names;
     detail::ChangeReports reports;
     detail::UnsavedChanges unsaved;
@@ -48,9 +50,6 @@ public:
     detail::CommitOrder commits;
     detail::Saver saver;
     detail::Merger merger;
-
-private:
-    bool endOfTurnScheduled_ = false;
 };
 
 }  // namespace Tavrin::Graph

@@ -70,9 +70,4 @@ void Editor::setToOne(ObjectID object, std::size_t index, std::optional<ObjectID
     if (target) reports_.noteUpdated(*target, relationship.inverse);
 }
 
-void Editor::markChanged(ObjectID object, std::string_view property) {
-    unsaved_.change(object, property);
-    reports_.noteChanged(object, property);
-}
-
 }  // namespace Tavrin::Graph::detail

@@ -40,7 +40,10 @@ public:
     void setValue(ObjectID object, std::size_t attribute, Value&& value);
     void setToOne(ObjectID object, std::size_t relationship, std::optional<ObjectID> target);
     // Records a local change for the observers, the next objects-did-change and the save.
-    void markChanged(ObjectID object, std::string_view property);
+    void markChanged(ObjectID object, std::string_view property) {
+        unsaved_.change(object, property);
+        reports_.noteChanged(object, property);
+    }
 
 private:
     // Before a row's first unsaved change: keep what it started from, and keep the row.

@@ -8,11 +8,8 @@
 namespace Tavrin::Graph::detail {
 
 StoreAccess::StoreAccess(std::weak_ptr<ContextStore> store,
-                         std::unique_ptr<StoreConnection> connection,
-                         std::function<void()> readBegan)
-    : store_(std::move(store)),
-      connection_(std::move(connection)),
-      readBegan_(std::move(readBegan)) {}
+                         std::unique_ptr<StoreConnection> connection, TurnEnd& turnEnd)
+    : store_(std::move(store)), connection_(std::move(connection)), turnEnd_(turnEnd) {}
 
 StoreAccess::~StoreAccess() = default;
 
@@ -20,7 +17,7 @@ SQLite::Statement& StoreAccess::statement(const std::string& sql) {
     if (!connection_->isReading() && !writing_) {
         if (auto store = store_.lock()) snapshotFloor_ = store->commits();
         connection_->beginRead();
-        if (connection_->isReading()) readBegan_();
+        if (connection_->isReading()) turnEnd_.require();
     }
     auto& cached = statements_[sql];
     if (!cached) cached = std::make_unique<SQLite::Statement>(connection_->database(), sql);

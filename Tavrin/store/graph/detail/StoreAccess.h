@@ -11,6 +11,7 @@
 
 #include "Basalt/Result.h"
 #include "Tavrin/store/graph/StoreError.h"
+#include "Tavrin/store/graph/detail/TurnEnd.h"
 
 namespace Tavrin::Graph {
 class ContextStore;
@@ -23,9 +24,9 @@ namespace Tavrin::Graph::detail {
 // turn, and the reads that failed.
 class StoreAccess {
 public:
-    // readBegan: a turn's first query took a read snapshot, which the turn's end must let go.
+    // A turn's first query takes a read snapshot, which the turn's end lets go.
     StoreAccess(std::weak_ptr<ContextStore> store, std::unique_ptr<StoreConnection> connection,
-                std::function<void()> readBegan);
+                TurnEnd& turnEnd);
     ~StoreAccess();
     StoreAccess(const StoreAccess&) = delete;
     StoreAccess& operator=(const StoreAccess&) = delete;
@@ -61,7 +62,7 @@ private:
 
     std::weak_ptr<ContextStore> store_;
     std::unique_ptr<StoreConnection> connection_;
-    std::function<void()> readBegan_;
+    TurnEnd& turnEnd_;
     // By their SQL; declared after the connection, so that they go before it.
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
     std::uint64_t snapshotFloor_ = 0;

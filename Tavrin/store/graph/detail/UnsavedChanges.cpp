@@ -18,10 +18,6 @@ bool UnsavedChanges::remove(ObjectID object) {
     return false;
 }
 
-void UnsavedChanges::change(ObjectID object, std::string_view property) {
-    if (!inserted_.count(object)) changed_[object].emplace(property);
-}
-
 void UnsavedChanges::drop(ObjectID object) {
     deleted_.erase(object);
     changed_.erase(object);

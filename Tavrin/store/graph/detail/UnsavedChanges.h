@@ -48,7 +48,9 @@ public:
     void insert(ObjectID object) { inserted_.insert(object); }
     // Whether the object was inserted (and is now forgotten) rather than marked deleted.
     bool remove(ObjectID object);
-    void change(ObjectID object, std::string_view property);
+    void change(ObjectID object, std::string_view property) {
+        if (!inserted_.count(object)) changed_[object].emplace(property);
+    }
     void setMembership(JoinRow row, bool added) { joinChanges_[std::move(row)] = added; }
     // Another context deleted it: nothing of ours is left to save.
     void drop(ObjectID object);
