@@ -1,5 +1,7 @@
 #include "Tavrin/store/graph/Container.h"
 
+#include "Tavrin/store/graph/StoreConnection.h"
+
 namespace Tavrin::Graph {
 
 Basalt::Result<std::shared_ptr<Container>, StoreError> Container::open(std::string path,

@@ -10,14 +10,16 @@
 #include "Basalt/Result.h"
 #include "Basalt/stream/Scheduler.h"
 #include "Basalt/stream/Stream.h"
+#include "Tavrin/store/graph/ChangeSet.h"
 #include "Tavrin/store/graph/Context.h"
+#include "Tavrin/store/graph/ContextStore.h"
 #include "Tavrin/store/graph/Schema.h"
-#include "Tavrin/store/graph/StoreConnection.h"
+#include "Tavrin/store/graph/StoreError.h"
 
 namespace Tavrin::Graph {
 
 // One store file, its schema, and the contexts working on it.
-class Container : public std::enable_shared_from_this<Container> {
+class Container : public ContextStore, public std::enable_shared_from_this<Container> {
 public:
     static Basalt::Result<std::shared_ptr<Container>, StoreError> open(std::string path,
                                                                        Schema schema);
@@ -35,19 +37,15 @@ public:
     // the reporting context's thread.
     Basalt::Stream<ChangeSet> objectsDidChange() const { return anyContextDidChange_.stream(); }
 
-    // Keys are handed out at insertion and never reused.
-    std::int64_t nextKey(int entity);
-    // Numbers the commits in the order the store makes them: taken inside the writing
-    // transaction, which no other connection can write beside.
-    std::uint64_t nextCommit() { return ++commits_; }
-    std::uint64_t commits() const { return commits_.load(); }
-    // After a context saved: the others that merge take the changes over.
-    void didSave(const Context* saver, ChangeSet changes);
+    std::int64_t nextKey(int entity) override;
+    std::uint64_t nextCommit() override { return ++commits_; }
+    std::uint64_t commits() const override { return commits_.load(); }
+    void didSave(const Context* saver, ChangeSet changes) override;
 
     // Reads that fail (a file damaged under the program, an I/O error) answer as if nothing
     // were there; the handler hears of each, on the reading context's thread.
     void setReadFailureHandler(std::function<void(const StoreError&)> handler);
-    void readFailed(const StoreError& error);
+    void readFailed(const StoreError& error) override;
 
 private:
     Container(std::string path, Schema schema)

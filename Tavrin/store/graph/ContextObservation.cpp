@@ -1,4 +1,5 @@
 #include "Tavrin/store/graph/Context.h"
+#include "Tavrin/store/graph/detail/ContextImpl.h"
 
 namespace Tavrin::Graph {
 
@@ -6,14 +7,15 @@ template <typename T, typename Read>
 Basalt::Stream<T> Context::observeProperty(ObjectID object, const std::string& property,
                                            Read read) {
     std::weak_ptr<Context> weak = weak_from_this();
-    std::weak_ptr<PropertyObservers> observers = observers_;
+    std::weak_ptr<PropertyObservers> observers = impl_->reports.observers();
     return Basalt::Stream<T>([=](Basalt::StreamEmitter<T> out) {
         auto self = weak.lock();
         if (!self) return;
         out.send(read(*self));
-        const auto token = self->observers_->add(object, property, [weak, out, read] {
-            if (auto context = weak.lock()) out.send(read(*context));
-        });
+        const auto token =
+            self->impl_->reports.observers()->add(object, property, [weak, out, read] {
+                if (auto context = weak.lock()) out.send(read(*context));
+            });
         out.onCancel([observers, object, token] {
             if (auto registry = observers.lock()) registry->remove(object, token);
         });
@@ -22,15 +24,15 @@ Basalt::Stream<T> Context::observeProperty(ObjectID object, const std::string& p
 
 Basalt::Stream<Value> Context::observe(ObjectID object, const std::string& attribute) {
     // Named once: a merge calls every observer of a changed property, thousands at a time.
-    const std::size_t index = attributeIndex(object, attribute);
+    const std::size_t index = impl_->names.attributeIndex(object, attribute);
     return observeProperty<Value>(object, attribute, [object, index](Context& context) {
-        return context.valueAt(object, index);
+        return context.impl_->loader.valueAt(object, index);
     });
 }
 
 Basalt::Stream<std::optional<ObjectID>> Context::observeRelationship(
     ObjectID object, const std::string& relationship) {
-    (void)relationshipIndex(object, relationship);
+    (void)impl_->names.relationshipIndex(object, relationship);
     return observeProperty<std::optional<ObjectID>>(
         object, relationship,
         [object, relationship](Context& context) { return context.toOne(object, relationship); });
@@ -39,10 +41,10 @@ Basalt::Stream<std::optional<ObjectID>> Context::observeRelationship(
 Basalt::Stream<std::vector<ObjectID>> Context::observeMembers(ObjectID object,
                                                               const std::string& relationship) {
     std::weak_ptr<Context> weak = weak_from_this();
-    std::weak_ptr<PropertyObservers> observers = observers_;
-    auto saves = didChange_.stream();
-    const Relationship& description = relationshipNamed(object, relationship);
-    const int destination = schema_->entityIndex(description.destination);
+    std::weak_ptr<PropertyObservers> observers = impl_->reports.observers();
+    auto saves = impl_->reports.stream();
+    const Relationship& description = impl_->names.relationshipNamed(object, relationship);
+    const int destination = schema().entityIndex(description.destination);
     const std::string inverse = description.inverse;
     using Members = std::vector<ObjectID>;
     return Basalt::Stream<Members>([=](Basalt::StreamEmitter<Members> out) {
@@ -60,8 +62,9 @@ Basalt::Stream<std::vector<ObjectID>> Context::observeMembers(ObjectID object,
         };
         // This side's change, and any member's change of its side.
         const ObjectID everyMember = PropertyObservers::everyObjectOf(destination);
-        const auto own = self->observers_->add(object, relationship, recompute);
-        const auto other = self->observers_->add(everyMember, inverse, recompute);
+        PropertyObservers& current = *self->impl_->reports.observers();
+        const auto own = current.add(object, relationship, recompute);
+        const auto other = current.add(everyMember, inverse, recompute);
         out.onCancel([observers, object, everyMember, own, other] {
             if (auto registry = observers.lock()) {
                 registry->remove(object, own);

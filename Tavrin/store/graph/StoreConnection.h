@@ -7,13 +7,9 @@
 
 #include "Basalt/Result.h"
 #include "Tavrin/store/graph/Schema.h"
+#include "Tavrin/store/graph/StoreError.h"
 
 namespace Tavrin::Graph {
-
-// Why the store could not be opened or written.
-struct StoreError {
-    std::string description;
-};
 
 // One SQLite connection to the store file, in WAL mode. Every context has its own.
 class StoreConnection {
