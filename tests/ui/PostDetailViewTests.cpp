@@ -152,6 +152,10 @@ TEST_F(PostView, TheStateRowSaysWhyThereAreNoComments) {
     EXPECT_GE(controller->listView()->visualRect(model.index(model.stateRow())).height(),
               failure->sizeHint().height())
         << "the row is as tall as its notice";
+    QApplication::processEvents();
+    EXPECT_EQ(failure->geometry(),
+              controller->listView()->visualRect(model.index(model.stateRow())))
+        << "the notice lies over its row";
 
     failure->retryButton()->click();
     ASSERT_TRUE(waitUntil([&] { return service.requests("/comments/45xjdr").size() == 2; }, 10s));

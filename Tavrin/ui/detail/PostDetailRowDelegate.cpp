@@ -345,8 +345,11 @@ void PostDetailRowDelegate::setEditorData(QWidget* editor, const QModelIndex& in
 void PostDetailRowDelegate::updateEditorGeometry(QWidget* editor,
                                                  const QStyleOptionViewItem& option,
                                                  const QModelIndex& index) const {
-    // The header is the row's own widget; a comment's text browser lies over its body.
-    editor->setGeometry(kindOf(index) == Kind::header ? option.rect : bodyRect(option, index));
+    // The header and a notice are their rows' own widgets; a comment's text browser lies over
+    // its body.
+    const Kind kind = kindOf(index);
+    editor->setGeometry(kind == Kind::header || kind == Kind::notice ? option.rect
+                                                                     : bodyRect(option, index));
 }
 
 }  // namespace Tavrin
