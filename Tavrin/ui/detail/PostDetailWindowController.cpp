@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include "Basalt/stream/Bind.h"
+#include "Tavrin/ui/media/MediaPreviewWindowController.h"
 #include "Tavrin/ui/support/AppMenu.h"
 
 namespace Tavrin {
@@ -42,6 +43,7 @@ PostDetailWindowController::PostDetailWindowController(
     WindowRegistry& registry, ApplicationCommands& commands, RedditPost post,
     Dependencies dependencies, std::shared_ptr<const VoteButtonImages> voteButtonImages)
     : WindowController("PostDetailWindowController", registry),
+      windows_(registry),
       dependencies(std::move(dependencies)) {
     if (!voteButtonImages) voteButtonImages = VoteButtonImages::fromResources();
     auto window = std::make_unique<QMainWindow>();
@@ -53,6 +55,11 @@ PostDetailWindowController::PostDetailWindowController(
     postDetailViewController_ =
         new PostDetailViewController(std::move(post), this->dependencies, window.get());
     window->setCentralWidget(postDetailViewController_);
+    postDetailViewController_->setImageClicked(
+        [self = QPointer<PostDetailWindowController>(this)](const RedditPost& clicked,
+                                                            std::optional<QRect> from) {
+            if (self) self->showMediaPreview(clicked, from);
+        });
 
     toolbar_ = new QToolBar(tr("Toolbar"), window.get());
     toolbar_->setObjectName(QStringLiteral("PostDetailToolbar"));
@@ -158,6 +165,13 @@ void PostDetailWindowController::showToolbarMenu(const QPoint& at) {
     menu.addAction(tr("Restore Default Items"), this,
                    [this] { setToolbarItems(toolbarConfiguration_.defaultItems()); });
     menu.exec(toolbar_->mapToGlobal(at));
+}
+
+void PostDetailWindowController::showMediaPreview(const RedditPost& post,
+                                                  std::optional<QRect> from) {
+    WindowController::make<MediaPreviewWindowController>(windows_, post, from, true,
+                                                         dependencies.narrowed<HasImageService>())
+        ->showWindow();
 }
 
 void PostDetailWindowController::performOpenInBrowser() {

@@ -1,0 +1,81 @@
+#include "Tavrin/ui/media/VideoErrorView.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace Tavrin {
+namespace {
+
+constexpr qreal cornerRadius = 10;
+constexpr int margin = 16;
+
+}  // namespace
+
+VideoErrorView::VideoErrorView(QWidget* parent)
+    : QWidget(parent),
+      card_(new QWidget(this)),
+      headline_(new QLabel(card_)),
+      reason_(new QLabel(card_)),
+      openInBrowser_(new QPushButton(tr("Open in Browser"), card_)) {
+    QFont bold = headline_->font();
+    bold.setBold(true);
+    headline_->setFont(bold);
+    headline_->setText(VideoPlaybackFailure::headline());
+    headline_->setAlignment(Qt::AlignHCenter);
+    headline_->setWordWrap(true);
+    reason_->setAlignment(Qt::AlignHCenter);
+    reason_->setWordWrap(true);
+    // The backend's words may be long addresses: a person may want to copy them.
+    reason_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    openInBrowser_->setVisible(false);
+    openInBrowser_->setAutoDefault(false);
+
+    auto* cardLayout = new QVBoxLayout(card_);
+    cardLayout->setContentsMargins(20, 16, 20, 16);
+    cardLayout->setSpacing(8);
+    cardLayout->addWidget(headline_);
+    cardLayout->addWidget(reason_);
+    cardLayout->addSpacing(4);
+    cardLayout->addWidget(openInBrowser_, 0, Qt::AlignHCenter);
+    card_->setFixedWidth(cardWidth);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addStretch(1);
+    layout->addWidget(card_, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    connect(openInBrowser_, &QPushButton::clicked, this, [this] {
+        if (open_) open_();
+    });
+}
+
+void VideoErrorView::setFailure(const VideoPlaybackFailure& failure) {
+    reason_->setText(failure.reason());
+}
+
+void VideoErrorView::setOpenInBrowser(std::function<void()> open) {
+    open_ = std::move(open);
+    openInBrowser_->setVisible(bool(open_));
+}
+
+void VideoErrorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // As wide as it may be in a narrow pane, so that the wrapped lines stay readable.
+    card_->setFixedWidth(std::max(1, std::min(cardWidth, width() - 2 * margin)));
+}
+
+void VideoErrorView::paintEvent(QPaintEvent*) {
+    // Only the card: the media background around it stays as it is.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(card_->geometry()), cornerRadius, cornerRadius);
+    painter.fillPath(card, palette().color(QPalette::Window));
+}
+
+}  // namespace Tavrin
