@@ -51,6 +51,31 @@ LinkOpener webLinks() {
     return LinkOpener(LinkPolicy(QUrl("https://www.reddit.com")));
 }
 
+// A preview window of a hosted video whose address refuses the connection.
+struct RefusedVideoPreview {
+    struct Deps : HasImageService {
+        std::shared_ptr<ImageServiceType> service =
+            std::make_shared<MediaTesting::ControlledImageService>();
+        std::shared_ptr<ImageServiceType> imageService() const override { return service; }
+    };
+
+    RefusedVideoPreview() {
+        const VideoContent video{
+            VideoContent::RedditVideo{MediaTesting::refusedAddress("/clip.m3u8"), {640, 360}},
+            postAddress};
+        controller = WindowController::make<MediaPreviewWindowController>(
+            registry, ContentType::video(video), std::nullopt, true,
+            MediaPreviewWindowController::Deps(Deps{}));
+        controller.lock()->showWindow();
+    }
+    VideoPlayerView* player() const {
+        return controller.lock()->viewController()->videoView()->videoPlayerView();
+    }
+
+    UiTesting::Registry registry;
+    std::weak_ptr<MediaPreviewWindowController> controller;
+};
+
 class VideoFailure : public ::testing::Test {
 protected:
     QUrl served(const QString& path) const {
@@ -139,22 +164,9 @@ TEST_F(VideoFailure, PlayingAgainTriesWithANewPlayer) {
 // tries again, and Escape still closes the window.
 TEST_F(VideoFailure, InThePreviewWindow) {
     BrowserRecorder browser;
-    UiTesting::Registry registry;
-    struct Deps : HasImageService {
-        std::shared_ptr<ImageServiceType> service =
-            std::make_shared<MediaTesting::ControlledImageService>();
-        std::shared_ptr<ImageServiceType> imageService() const override { return service; }
-    };
-    const VideoContent video{
-        VideoContent::RedditVideo{MediaTesting::refusedAddress("/clip.m3u8"), {640, 360}},
-        postAddress};
-    std::weak_ptr<MediaPreviewWindowController> preview =
-        WindowController::make<MediaPreviewWindowController>(
-            registry, ContentType::video(video), std::nullopt, true,
-            MediaPreviewWindowController::Deps(Deps{}));
-    preview.lock()->showWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(preview.lock()->window()));
-    PostDetailMediaVideoView* view = preview.lock()->viewController()->videoView();
+    RefusedVideoPreview preview;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview.controller.lock()->window()));
+    PostDetailMediaVideoView* view = preview.controller.lock()->viewController()->videoView();
     ASSERT_NE(view, nullptr);
     VideoPlayerView* player = view->videoPlayerView();
     ASSERT_EQ(QApplication::focusWidget(), player->stage());
@@ -166,14 +178,9 @@ TEST_F(VideoFailure, InThePreviewWindow) {
     QTest::mouseClick(player->errorView()->openInBrowserButton(), Qt::LeftButton);
     EXPECT_EQ(browser.opened, std::vector<QUrl>{postAddress});
 
-    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette&) {
-        TestSupport::saveScreenshot(*preview.lock()->window(),
-                                    "media-preview-video-error-" + scheme);
-    });
-
     player->stage()->setFocus();
     QTest::keyClick(player->stage(), Qt::Key_Escape);
-    EXPECT_TRUE(waitUntil([&] { return preview.expired(); }));
+    EXPECT_TRUE(waitUntil([&] { return preview.controller.expired(); }));
 }
 
 // In a post's own window, where the header holds the video.
@@ -218,6 +225,13 @@ TEST_F(VideoFailure, Screenshots) {
         ASSERT_TRUE(waitUntil([&] { return view.videoPlayerView()->failure().has_value(); }, 30s));
         TestSupport::spin(100ms);
         TestSupport::saveScreenshot(view, "media-video-error-" + scheme);
+
+        RefusedVideoPreview preview;
+        preview.player()->play();
+        ASSERT_TRUE(waitUntil([&] { return preview.player()->failure().has_value(); }, 30s));
+        TestSupport::spin(100ms);
+        TestSupport::saveScreenshot(*preview.controller.lock()->window(),
+                                    "media-preview-video-error-" + scheme);
     });
 }
 

@@ -22,8 +22,8 @@ MediaPreviewGalleryView::MediaPreviewGalleryView(std::shared_ptr<ImageServiceTyp
     stack_->setContentsMargins(0, 0, 0, 0);
     // White on a dark pill: readable over any picture, in either scheme.
     pageIndicator_->setStyleSheet(
-        QStringLiteral("QLabel { background: rgba(0, 0, 0, 150); color: white; border-radius: 10px;"
-                       " padding: 2px 10px; }"));
+        QStringLiteral("QLabel { background: rgba(0, 0, 0, 150); color: white; border-radius: 9px;"
+                       " padding: 3px 10px; }"));
     pageIndicator_->setAlignment(Qt::AlignCenter);
     pageIndicator_->hide();
 }

@@ -41,13 +41,6 @@ VideoErrorView::VideoErrorView(QWidget* parent)
     cardLayout->addWidget(reason_);
     cardLayout->addSpacing(4);
     cardLayout->addWidget(openInBrowser_, 0, Qt::AlignHCenter);
-    card_->setFixedWidth(cardWidth);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->addStretch(1);
-    layout->addWidget(card_, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
 
     connect(openInBrowser_, &QPushButton::clicked, this, [this] {
         if (open_) open_();
@@ -56,17 +49,25 @@ VideoErrorView::VideoErrorView(QWidget* parent)
 
 void VideoErrorView::setFailure(const VideoPlaybackFailure& failure) {
     reason_->setText(failure.reason());
+    placeCard();
 }
 
 void VideoErrorView::setOpenInBrowser(std::function<void()> open) {
     open_ = std::move(open);
     openInBrowser_->setVisible(bool(open_));
+    placeCard();
 }
 
 void VideoErrorView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // As wide as it may be in a narrow pane, so that the wrapped lines stay readable.
-    card_->setFixedWidth(std::max(1, std::min(cardWidth, width() - 2 * margin)));
+    placeCard();
+}
+
+void VideoErrorView::placeCard() {
+    // As wide as it may be in a narrow pane, and as tall as its wrapped lines make it.
+    const int across = std::max(1, std::min(cardWidth, width() - 2 * margin));
+    const int down = card_->layout()->heightForWidth(across);
+    card_->setGeometry((width() - across) / 2, std::max(0, (height() - down) / 2), across, down);
 }
 
 void VideoErrorView::paintEvent(QPaintEvent*) {

@@ -33,6 +33,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeCard();
+
     QWidget* card_;
     QLabel* headline_;
     QLabel* reason_;
