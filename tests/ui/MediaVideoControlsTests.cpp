@@ -189,6 +189,18 @@ TEST_F(VideoControls, KeysAndDoubleClickWhileThePlayerHasTheKeyboard) {
     view->reset();
     EXPECT_FALSE(player()->isFullScreen());
     EXPECT_TRUE(window.findChildren<QVideoWidget*>().isEmpty());
+
+    // A view let go while full screen takes its full-screen window with it.
+    auto* doomed = new PostDetailMediaVideoView;
+    doomed->setVideo(hostedVideo(clip->playlistUrl()));
+    doomed->show();
+    doomed->videoPlayerView()->play();
+    doomed->videoPlayerView()->toggleFullScreen();
+    QPointer<QWidget> stage = doomed->videoPlayerView()->stage();
+    ASSERT_TRUE(stage->isWindow());
+    delete doomed;
+    EXPECT_TRUE(stage.isNull());
+    EXPECT_FALSE(QApplication::topLevelWidgets().contains(stage.data()));
 }
 
 // A post with a hosted video, with replies: the thread's keys and the player's, side by side.

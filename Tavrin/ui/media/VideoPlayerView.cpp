@@ -171,7 +171,9 @@ QWidget* VideoPlayerView::makeControlBar() {
 }
 
 VideoPlayerView::~VideoPlayerView() {
-    removePlayer();
+    // A full-screen stage is still a child: it goes with the view, and the window around is
+    // going too, so nothing is moved back or activated.
+    dropPlayer();
 }
 
 void VideoPlayerView::setSource(const QUrl& source) {
