@@ -16,14 +16,19 @@
 
 #include "MainWindowTesting.h"
 #include "Tavrin/presentation/VoteButtonImages.h"
+#include "Tavrin/ui/detail/PostDetailOrEmptyViewController.h"
+#include "Tavrin/ui/detail/PostDetailViewController.h"
 #include "Tavrin/ui/main/MainSplitViewController.h"
 #include "Tavrin/ui/main/MainWindowToolbar.h"
 #include "Tavrin/ui/main/RateLimitStatus.h"
 #include "Tavrin/ui/main/ToolbarCustomizationDialog.h"
+#include "Tavrin/ui/media/VideoPlayerView.h"
 #include "Tavrin/ui/postlist/PostListModel.h"
 #include "Tavrin/ui/postlist/PostListViewController.h"
 #include "Tavrin/ui/sidebar/SidebarViewController.h"
 #include "Tavrin/ui/support/AppMenu.h"
+#include "UnplayableMedia.h"
+#include "VideoTesting.h"
 
 using namespace Tavrin;
 using namespace UiTesting;
@@ -314,6 +319,54 @@ TEST_F(MainWindow, ThePostMenuShowsTheListsKeysWithoutTakingThemFromTheSearchFie
     QTest::keyClicks(field, "jkaz r");
     EXPECT_EQ(field->text(), "jkaz r");
     EXPECT_EQ(list->selectedPost()->first, 0);
+}
+
+// With a video in the detail pane, the post list keeps its keys while it has the keyboard:
+// the arrows move the selection and Space previews the post, the video left alone. Once the
+// player has the keyboard, Space is the player's and opens no preview.
+TEST_F(MainWindow, TheListKeepsItsKeysBesideAVideo) {
+    auto* list = controller->mainSplitViewController()->postListColumn().view;
+    ASSERT_TRUE(waitUntil([&] { return list->model().rowCount() > 2; }));
+    RedditPost video = list->model().post(1);
+    VideoTesting::makeHostedVideoPost(video, MediaTesting::refusedAddress("/clip.m3u8"));
+    world.store->save();
+    QListView* rows = list->listView();
+    rows->setFocus();
+    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    press(Qt::Key_J);
+    press(Qt::Key_J);
+    ASSERT_EQ(list->selectedPost()->first, 1);
+    auto* detail = controller->mainSplitViewController()->detailColumn().view;
+    VideoPlayerView* player = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        player = detail->postView() ? detail->postView()->findChild<VideoPlayerView*>() : nullptr;
+        return player && player->isVisible();
+    }));
+
+    ASSERT_EQ(QApplication::focusWidget(), rows);
+    press(Qt::Key_Down);
+    EXPECT_EQ(list->selectedPost()->first, 2);
+    press(Qt::Key_Up);
+    EXPECT_EQ(list->selectedPost()->first, 1);
+    ASSERT_TRUE(waitUntil([&] {
+        player = detail->postView()->findChild<VideoPlayerView*>();
+        return player && player->isVisible();
+    }));
+    const std::size_t windows = registry.controllers.size();
+    press(Qt::Key_Space);
+    ASSERT_EQ(registry.controllers.size(), windows + 1) << "Space previewed the post";
+    EXPECT_EQ(player->player(), nullptr) << "and did not play the video";
+    registry.controllers.back()->close();
+    ASSERT_TRUE(waitUntil([&] { return registry.controllers.size() == windows; }));
+
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    QTest::mouseClick(player->timeLabel(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), player->stage());
+    press(Qt::Key_Space);
+    EXPECT_NE(player->player(), nullptr) << "the player's Space plays";
+    EXPECT_EQ(registry.controllers.size(), windows) << "and opens no preview";
+    EXPECT_EQ(list->selectedPost()->first, 1);
 }
 
 TEST_F(MainWindow, EditCommandsActOnTheFocusedField) {

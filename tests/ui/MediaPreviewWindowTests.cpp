@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMediaPlayer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <cmath>
 
 #include "MediaTesting.h"
+#include "Tavrin/ui/media/ImageGalleryView.h"
 #include "Tavrin/ui/media/MediaPreviewFrames.h"
+#include "Tavrin/ui/media/MediaPreviewGalleryView.h"
 #include "Tavrin/ui/media/MediaPreviewViewController.h"
 #include "Tavrin/ui/media/MediaPreviewWindowController.h"
+#include "Tavrin/ui/media/PostDetailMediaVideoView.h"
 #include "Tavrin/ui/media/PreviewToolbar.h"
+#include "Tavrin/ui/media/VideoPlayerView.h"
 #include "Tavrin/ui/media/ZoomableImageView.h"
 #include "UiTesting.h"
+#include "VideoTesting.h"
 #include "support/EventLoop.h"
 #include "support/Screenshots.h"
 
@@ -132,7 +139,7 @@ TEST(MediaPreviewWindow, SpaceAndEscapeCloseIt) {
     }
 }
 
-// The picture of an image post is loaded and fitted; other posts open the window empty.
+// The picture of an image post is loaded and fitted; text and video posts load no picture.
 TEST(MediaPreviewWindow, OnlyImagePostsLoadAPicture) {
     {
         PreviewWindow preview(ContentType::text("words"));
@@ -239,6 +246,143 @@ TEST(MediaPreviewWindow, TheCloseButtonClosesIt) {
     PreviewWindow preview(picturePost());
     EXPECT_EQ(preview.get()->viewController()->toolbarView()->height(), 30);
     preview.get()->viewController()->closeButton()->click();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return preview.get() == nullptr; }));
+}
+
+std::vector<QUrl> galleryPictures(int count) {
+    std::vector<QUrl> urls;
+    for (int i = 0; i < count; ++i)
+        urls.push_back(QUrl(QString("https://i.example.test/page-%1.png").arg(i)));
+    return urls;
+}
+
+// A gallery shows one picture at a time with its page: Left and Right (and the bar's arrows)
+// page within it, Space and Escape still close the window, and the first picture fits the
+// window to it.
+TEST(MediaPreviewGallery, OnePictureAtATimeWithItsPage) {
+    PreviewWindow preview(ContentType::gallery(galleryPictures(5)), QRect(10, 10, 70, 70));
+    auto* content = preview.get()->viewController();
+    MediaPreviewGalleryView* gallery = content->galleryView();
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_FALSE(content->scrollView()->isVisible());
+    ASSERT_EQ(preview.images->started.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(preview.images->started[std::size_t(i)].url, galleryPictures(5)[std::size_t(i)]);
+    ASSERT_EQ(gallery->pageCount(), 5);
+    EXPECT_EQ(gallery->currentPage(), 0);
+    EXPECT_TRUE(gallery->pageIndicator()->isVisible());
+    EXPECT_EQ(gallery->pageIndicator()->text(), "1 / 5");
+    EXPECT_FALSE(content->previousPageButton()->isEnabled());
+    EXPECT_TRUE(content->nextPageButton()->isEnabled());
+    EXPECT_TRUE(gallery->page(0)->isVisible());
+    EXPECT_FALSE(gallery->page(1)->isVisible());
+
+    const QRect before = preview.get()->targetFrame();
+    preview.images->started[1].emitter.succeed(filledImage({300, 600}, Qt::blue));
+    TestSupport::spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(preview.get()->targetFrame(), before) << "only the first picture fits the window";
+    preview.images->started[0].emitter.succeed(filledImage({1600, 900}, Qt::red));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return preview.get()->targetFrame() != before; }));
+    EXPECT_EQ(preview.get()->targetFrame(),
+              Frames::zoomedFrame(QSizeF(1600, 900), visibleScreen()));
+
+    QTest::keyClick(content, Qt::Key_Right);
+    EXPECT_EQ(gallery->currentPage(), 1);
+    EXPECT_EQ(gallery->pageIndicator()->text(), "2 / 5");
+    EXPECT_TRUE(gallery->page(1)->isVisible());
+    EXPECT_EQ(gallery->page(1)->image().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_TRUE(content->previousPageButton()->isEnabled());
+    QTest::keyClick(content, Qt::Key_Left);
+    QTest::keyClick(content, Qt::Key_Left);
+    EXPECT_EQ(gallery->currentPage(), 0) << "no page before the first";
+    for (int i = 0; i < 6; ++i) content->nextPageButton()->click();
+    EXPECT_EQ(gallery->currentPage(), 4) << "no page after the last";
+    EXPECT_EQ(gallery->pageIndicator()->text(), "5 / 5");
+    EXPECT_FALSE(content->nextPageButton()->isEnabled());
+    EXPECT_TRUE(gallery->page(4)->showsPlaceholder());
+    content->previousPageButton()->click();
+    EXPECT_EQ(gallery->pageIndicator()->text(), "4 / 5");
+
+    QTest::keyClick(content, Qt::Key_Space);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return preview.get() == nullptr; }));
+}
+
+// A gallery of one picture has no pages to go to: no indicator, no arrows.
+TEST(MediaPreviewGallery, AGalleryOfOneHasNoPaging) {
+    PreviewWindow preview(ContentType::gallery(galleryPictures(1)));
+    auto* content = preview.get()->viewController();
+    EXPECT_FALSE(content->galleryView()->pageIndicator()->isVisible());
+    EXPECT_FALSE(content->previousPageButton()->isVisible());
+    EXPECT_FALSE(content->nextPageButton()->isVisible());
+    QTest::keyClick(content, Qt::Key_Right);
+    EXPECT_EQ(content->galleryView()->currentPage(), 0);
+}
+
+// The gallery on its second page, in both schemes.
+TEST(MediaPreviewGallery, Screenshots) {
+    TestSupport::inLightAndDark([](const QString& scheme, const QPalette&) {
+        PreviewWindow preview(ContentType::gallery(galleryPictures(5)), QRect(100, 100, 560, 400),
+                              false);
+        preview.images->started[0].emitter.succeed(
+            filledImage({600, 400}, QColor(0xf5, 0x8f, 0x0a)));
+        preview.images->started[1].emitter.succeed(
+            filledImage({400, 600}, QColor(0x2e, 0x8b, 0x57)));
+        auto* content = preview.get()->viewController();
+        QTest::keyClick(content, Qt::Key_Right);
+        ASSERT_EQ(content->galleryView()->pageIndicator()->text(), "2 / 5");
+        TestSupport::spin(std::chrono::milliseconds(50));
+        TestSupport::saveScreenshot(*preview.get()->window(), "media-preview-gallery-" + scheme);
+    });
+}
+
+// A video post previewed: the window fits the video's frame at once, the player has the
+// keyboard (Space plays and pauses, the arrows seek, F toggles full screen and Escape leaves
+// it), and Escape closes the window once out of full screen.
+class PreviewVideo : public VideoTesting::HostedVideo {};
+
+TEST_F(PreviewVideo, ThePlayerHasTheKeyboard) {
+    const VideoContent video{VideoContent::RedditVideo{clip->playlistUrl(), {640, 360}},
+                             VideoTesting::postAddress};
+    PreviewWindow preview(ContentType::video(video), QRect(10, 10, 70, 70));
+    EXPECT_EQ(preview.get()->targetFrame(), Frames::zoomedFrame({640, 400}, visibleScreen()));
+    EXPECT_EQ(preview.images->calls, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()->window()));
+    auto* content = preview.get()->viewController();
+    ASSERT_NE(content->videoView(), nullptr);
+    VideoPlayerView* player = content->videoView()->videoPlayerView();
+    EXPECT_TRUE(player->showsPoster());
+    ASSERT_EQ(QApplication::focusWidget(), player->stage());
+    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    press(Qt::Key_Space);
+    ASSERT_NE(player->player(), nullptr);
+    QMediaPlayer* made = player->player();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return made->position() > 300 && made->isSeekable(); },
+                                       std::chrono::seconds(20)));
+    // Offscreen, the picture output's own window takes the activation and the keyboard as it
+    // shows (a desktop leaves them with the window around it): the window gets them back, and
+    // a click on the control bar gives the player the keyboard again.
+    preview.get()->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()->window()));
+    QTest::mouseClick(player->timeLabel(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), player->stage());
+    press(Qt::Key_Space);
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return made->playbackState() == QMediaPlayer::PausedState; },
+                               std::chrono::seconds(10)));
+    ASSERT_NE(preview.get(), nullptr) << "Space did not close the window";
+    press(Qt::Key_Right);
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return made->position() >= 4000; }, std::chrono::seconds(10)));
+
+    press(Qt::Key_F);
+    EXPECT_TRUE(player->isFullScreen());
+    // Sent to the player: offscreen, its picture's window takes the activation again as it
+    // moves between windows.
+    QTest::keyClick(player->stage(), Qt::Key_Escape);
+    EXPECT_FALSE(player->isFullScreen());
+    ASSERT_NE(preview.get(), nullptr) << "the first Escape only leaves full screen";
+    QTest::keyClick(player->stage(), Qt::Key_Escape);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return preview.get() == nullptr; }));
 }
 

@@ -9,14 +9,15 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVideoWidget>
 #include <QWheelEvent>
 
 #include "Basalt/log/LogCapture.h"
-#include "HlsTestClip.h"
 #include "MediaTesting.h"
 #include "Tavrin/ui/media/LinkView.h"
 #include "Tavrin/ui/media/PostDetailMediaVideoView.h"
 #include "Tavrin/ui/media/VideoPlayerView.h"
+#include "VideoTesting.h"
 #include "support/EventLoop.h"
 #include "support/Screenshots.h"
 #include "support/WheelEvents.h"
@@ -27,91 +28,30 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Answers every page with the information it is given, or with the error.
-class FakeExtractor final : public YoutubeExtractorType {
-public:
-    explicit FakeExtractor(Basalt::Result<VideoInformation, YoutubeExtractionError> answer)
-        : answer_(std::move(answer)) {}
+using namespace VideoTesting;
 
-    Basalt::Single<VideoInformation, YoutubeExtractionError> extractInformation(
-        const QUrl&) const override {
-        ++calls;
-        if (answer_.ok())
-            return Basalt::Single<VideoInformation, YoutubeExtractionError>::just(answer_.value());
-        return Basalt::Single<VideoInformation, YoutubeExtractionError>::failure(answer_.error());
-    }
-    std::optional<std::string> bestPlayableLink(
-        const VideoInformation& information) const override {
-        for (const auto& stream : information.streams) {
-            const auto url = stream.find("url");
-            if (url != stream.end()) return url->second;
-        }
-        return std::nullopt;
-    }
-
-    mutable int calls = 0;
-
-private:
-    Basalt::Result<VideoInformation, YoutubeExtractionError> answer_;
-};
-
-std::shared_ptr<FakeExtractor> extractorFinding(
-    std::vector<VideoInformation::StreamEntry> streams) {
-    return std::make_shared<FakeExtractor>(Basalt::Result<VideoInformation, YoutubeExtractionError>(
-        VideoInformation{std::move(streams)}));
-}
-
-VideoContentViewModel hostedVideo(const QUrl& playlist) {
-    return VideoContentViewModel(VideoContent{VideoContent::RedditVideo{playlist, {640, 360}},
-                                              QUrl("https://v.example.test/abc123")},
-                                 extractorFinding({}));
-}
-
-VideoContentViewModel youtubeVideo(std::shared_ptr<FakeExtractor> extractor) {
-    return VideoContentViewModel(
-        VideoContent{VideoContent::Youtube{QUrl("https://www.youtube.com/watch?v=abc")},
-                     QUrl("https://www.youtube.com/watch?v=abc")},
-        std::move(extractor));
-}
-
-bool loaded(const QMediaPlayer& player) {
-    const auto status = player.mediaStatus();
-    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
-           status == QMediaPlayer::BufferingMedia;
-}
-
-class HostedVideo : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { clip = new MediaTesting::HlsTestClip; }
-    static void TearDownTestSuite() {
-        delete clip;
-        clip = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(clip->problem().isEmpty()) << clip->problem().toStdString();
-    }
-
-    static inline MediaTesting::HlsTestClip* clip = nullptr;
-};
-
-// The player gets the hosted playlist paused; the user's click plays it, with its sound track.
-// Offscreen there may be no sound device: the player's own account of the audio is what is
-// checked, not what comes out of a speaker.
+// The view shows the poster until the user plays: only then are the player and its picture
+// output made, and the click plays the hosted playlist with its sound track. Offscreen there
+// may be no sound device: with one taken to be there, the player's own account of the audio is
+// what is checked, not what comes out of a speaker.
 TEST_F(HostedVideo, PlaysOnlyWhenStartedAndReportsItsSound) {
     PostDetailMediaVideoView view;
+    view.videoPlayerView()->setAudioOutputCheck([] { return true; });
     view.resize(640, 500);
     view.show();
     view.setVideo(hostedVideo(clip->playlistUrl()));
     ASSERT_FALSE(view.showsFallback());
-    QMediaPlayer* player = view.videoPlayerView()->player();
+    VideoPlayerView* shown = view.videoPlayerView();
+    EXPECT_EQ(shown->source(), clip->playlistUrl());
+    EXPECT_TRUE(shown->playButton()->isEnabled());
+    TestSupport::spin(300ms);
+    EXPECT_EQ(shown->player(), nullptr) << "started by itself";
+    EXPECT_TRUE(shown->showsPoster());
+
+    shown->playButton()->click();
+    QMediaPlayer* player = shown->player();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->source(), clip->playlistUrl());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded(*player); }, 20s))
-        << "media status " << player->mediaStatus() << ": " << player->errorString().toStdString();
-    TestSupport::spin(300ms);
-    EXPECT_EQ(player->playbackState(), QMediaPlayer::StoppedState) << "started by itself";
-
-    view.videoPlayerView()->playButton()->click();
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 20s));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return player->hasAudio(); }, 20s));
@@ -122,35 +62,46 @@ TEST_F(HostedVideo, PlaysOnlyWhenStartedAndReportsItsSound) {
     ASSERT_TRUE(TestSupport::waitUntil([&] { return player->position() > 0; }, 20s))
         << player->errorString().toStdString();
     EXPECT_EQ(player->error(), QMediaPlayer::NoError) << player->errorString().toStdString();
-    EXPECT_EQ(view.videoPlayerView()->positionSlider()->maximum(), player->duration());
+    EXPECT_EQ(shown->positionSlider()->maximum(), player->duration());
+    EXPECT_FALSE(shown->showsPoster());
 
     // The same button pauses.
-    view.videoPlayerView()->playButton()->click();
+    shown->playButton()->click();
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return player->playbackState() == QMediaPlayer::PausedState; }, 10s));
 }
 
-// A reused view stops the old video before the next one: the old player is paused and gone,
-// and the new one waits for the user.
+// A reused view stops the old video before the next one: the old player and its picture
+// output are gone, and the next video waits for the user with nothing made.
 TEST_F(HostedVideo, AReusedViewDropsTheOldPlayerAndWaitsForTheUser) {
     PostDetailMediaVideoView view;
     view.resize(640, 500);
     view.show();
     view.setVideo(hostedVideo(clip->playlistUrl()));
+    view.videoPlayerView()->play();
     QPointer<QMediaPlayer> first = view.videoPlayerView()->player();
-    first->play();
+    QPointer<QVideoWidget> firstPicture = view.videoPlayerView()->videoWidget();
+    ASSERT_TRUE(firstPicture);
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] { return first && first->playbackState() == QMediaPlayer::PlayingState; }, 20s));
 
     view.setVideo(hostedVideo(clip->playlistUrl()));
     EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(firstPicture.isNull());
+    EXPECT_EQ(view.videoPlayerView()->player(), nullptr);
+    EXPECT_TRUE(view.videoPlayerView()->showsPoster());
+    EXPECT_TRUE(view.findChildren<QVideoWidget*>().isEmpty());
+
+    view.videoPlayerView()->play();
     QMediaPlayer* second = view.videoPlayerView()->player();
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded(*second); }, 20s));
-    EXPECT_EQ(second->playbackState(), QMediaPlayer::StoppedState);
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return second->playbackState() == QMediaPlayer::PlayingState; }, 20s));
 
     view.reset();
     EXPECT_EQ(view.videoPlayerView()->player(), nullptr);
+    EXPECT_EQ(view.videoPlayerView()->videoWidget(), nullptr);
+    EXPECT_TRUE(view.findChildren<QVideoWidget*>().isEmpty());
     EXPECT_FALSE(view.videoPlayerView()->playButton()->isEnabled());
 }
 
@@ -193,8 +144,8 @@ TEST(VideoFallback, NoPlayableAddressShowsTheLinkCard) {
     }
 }
 
-// A YouTube video whose extractor finds a stream plays that stream; a later reuse for a hosted
-// video leaves the fallback.
+// A YouTube video whose extractor finds a stream gets that stream, to play when the user
+// plays; a later reuse leaves the fallback.
 TEST(VideoFallback, AFoundStreamIsPlayedAndReuseLeavesTheFallback) {
     PostDetailMediaVideoView view;
     view.setVideo(youtubeVideo(extractorFinding({})));
@@ -202,10 +153,11 @@ TEST(VideoFallback, AFoundStreamIsPlayedAndReuseLeavesTheFallback) {
 
     view.setVideo(youtubeVideo(extractorFinding({{{"url", "https://cdn.example.test/v.m3u8"}}})));
     ASSERT_TRUE(
-        TestSupport::waitUntil([&] { return view.videoPlayerView()->player() != nullptr; }));
+        TestSupport::waitUntil([&] { return !view.videoPlayerView()->source().isEmpty(); }));
     EXPECT_FALSE(view.showsFallback());
-    EXPECT_EQ(view.videoPlayerView()->player()->source(), QUrl("https://cdn.example.test/v.m3u8"));
-    EXPECT_EQ(view.videoPlayerView()->player()->playbackState(), QMediaPlayer::StoppedState);
+    EXPECT_EQ(view.videoPlayerView()->source(), QUrl("https://cdn.example.test/v.m3u8"));
+    EXPECT_TRUE(view.videoPlayerView()->showsPoster());
+    EXPECT_EQ(view.videoPlayerView()->player(), nullptr) << "made only when played";
 }
 
 // Over the player a vertical wheel scrolls the list around it; a sideways trackpad swipe is
@@ -292,15 +244,23 @@ TEST(VideoScrolling, TakeoverIsDecidedByTheGesturesFirstMovement) {
     }
 }
 
-// The video view in both schemes, with its controls and, below, the fallback card.
+// The video view in both schemes: the poster before the first play, the player with its
+// controls once playing, and, below, the fallback card.
 TEST_F(HostedVideo, Screenshots) {
     TestSupport::inLightAndDark([&](const QString& scheme, const QPalette&) {
         PostDetailMediaVideoView view;
         view.resize(640, 500);
         view.show();
         view.setVideo(hostedVideo(clip->playlistUrl()));
+        view.setPoster(MediaTesting::filledImage({640, 360}, QColor(0x3a, 0x7b, 0xc8)));
+        TestSupport::saveScreenshot(view, "media-video-poster-" + scheme);
+
+        view.videoPlayerView()->setVolume(0.6f);
+        view.videoPlayerView()->play();
         QMediaPlayer* player = view.videoPlayerView()->player();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded(*player); }, 20s));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return player->position() > 500; }, 20s));
+        view.videoPlayerView()->togglePlayback();
+        TestSupport::spin(200ms);
         TestSupport::saveScreenshot(view, "media-video-" + scheme);
 
         PostDetailMediaVideoView fallback;

@@ -1,6 +1,8 @@
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
@@ -12,6 +14,10 @@
 #include "Tavrin/ui/detail/PostDetailOrEmptyViewController.h"
 #include "Tavrin/ui/detail/PostDetailPlaceholderViews.h"
 #include "Tavrin/ui/detail/PostDetailWindowController.h"
+#include "Tavrin/ui/media/MediaPreviewFrames.h"
+#include "Tavrin/ui/media/MediaPreviewViewController.h"
+#include "Tavrin/ui/media/MediaPreviewWindowController.h"
+#include "Tavrin/ui/media/PostDetailMediaImageView.h"
 #include "Tavrin/ui/support/FailureView.h"
 #include "Tavrin/ui/support/ProgressIndicatorView.h"
 #include "UiTesting.h"
@@ -205,6 +211,39 @@ TEST_F(PostWindow, TheToolbarsItemsAreKeptForTheNextWindow) {
     auto second = PostDetailWindowController::create(registry, commands, p, services);
     EXPECT_EQ(shownItems(*second),
               (std::vector<QString>{"Open in Browser", "separator", "Upvote", "Downvote"}));
+}
+
+// A click on the header's picture in a post's own window opens the media preview with that
+// picture, growing from where it was clicked, as the main window's detail pane does.
+TEST_F(PostWindow, AClickOnTheHeadersPictureOpensThePreview) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    auto p = post("t3_45xjdr", "A picture");
+    const std::string picture = "https://images.tavrin.test/picture.jpg?w=800&h=600";
+    p.setUrl(picture);
+    store->save();
+    auto controller = PostDetailWindowController::create(registry, commands, p, services);
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    PostDetailMediaImageView* image = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        image = controller->window()->findChild<PostDetailMediaImageView*>();
+        return image && image->isVisible() && !image->image().isNull() && image->height() > 0;
+    }));
+    ASSERT_EQ(registry.controllers.size(), 1u);
+    const QRect clickedFrame(image->mapToGlobal(QPoint(0, 0)), image->size());
+
+    QTest::mouseClick(image, Qt::LeftButton, {}, image->rect().center());
+    ASSERT_EQ(registry.controllers.size(), 2u);
+    auto preview = std::dynamic_pointer_cast<MediaPreviewWindowController>(registry.controllers[1]);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->window()->isVisible());
+    EXPECT_EQ(preview->initialFrame(),
+              MediaPreviewFrames::initialFrame(
+                  QGuiApplication::primaryScreen()->availableGeometry(), clickedFrame));
+    ASSERT_TRUE(waitUntil([&] { return !preview->viewController()->image().isNull(); }));
+    EXPECT_EQ(preview->viewController()->image().size(), QSize(800, 600));
+    preview->close();
+    EXPECT_TRUE(waitUntil([&] { return registry.controllers.size() == 1u; }));
 }
 
 TEST(ToolbarConfigurationTest, DamagedSettingsFallBackToTheDefaults) {

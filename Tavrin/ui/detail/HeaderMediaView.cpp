@@ -63,9 +63,13 @@ QWidget* galleryView(const ContentType::Gallery& gallery, const PostDetailViewMo
     return frame;
 }
 
-QWidget* videoView(const ContentType::Video& video, const LinkOpener& links, QWidget* parent) {
+QWidget* videoView(const ContentType::Video& video, const PostDetailViewModel& viewModel,
+                   const LinkOpener& links, QWidget* parent) {
     auto* view = new PostDetailMediaVideoView;
-    view->fallbackLinkView()->setLinkOpener(links);
+    view->setLinkOpener(links);
+    // The post's preview picture stands for the video until it is played.
+    if (auto poster = viewModel.linkPreviewImage())
+        Basalt::bind(*poster, view, [view](const QImage& image) { view->setPoster(image); });
     auto* frame = new ShrinkableMediaFrame(view, videoHeight, parent);
     view->setVideo(VideoContentViewModel(video.content, std::make_shared<YtDlpExtractor>()));
     return frame;
@@ -97,7 +101,7 @@ QWidget* makeHeaderMediaView(const ContentType& contentType, const PostDetailVie
         case ContentType::Case::gallery:
             return galleryView(*contentType.asGallery(), viewModel, parent);
         case ContentType::Case::video:
-            return videoView(*contentType.asVideo(), links, parent);
+            return videoView(*contentType.asVideo(), viewModel, links, parent);
         case ContentType::Case::link:
             return linkCard(*contentType.asLink(), viewModel, hooks, links, parent);
         case ContentType::Case::text:

@@ -10,6 +10,7 @@
 #include "Tavrin/presentation/NamedImages.h"
 #include "Tavrin/presentation/VoteButtonImages.h"
 #include "Tavrin/ui/main/MainWindowToolbar.h"
+#include "Tavrin/ui/media/MediaPreviewWindowController.h"
 #include "Tavrin/ui/support/AppMenu.h"
 #include "Tavrin/ui/support/TintedIcon.h"
 
@@ -53,6 +54,7 @@ PostDetailWindowController::PostDetailWindowController(
     WindowRegistry& registry, ApplicationCommands& commands, RedditPost post,
     Dependencies dependencies, std::shared_ptr<const VoteButtonImages> voteButtonImages)
     : WindowController("PostDetailWindowController", registry),
+      windows_(registry),
       dependencies(std::move(dependencies)) {
     if (!voteButtonImages) voteButtonImages = VoteButtonImages::fromResources();
     auto window = std::make_unique<QMainWindow>();
@@ -64,6 +66,11 @@ PostDetailWindowController::PostDetailWindowController(
     postDetailViewController_ =
         new PostDetailViewController(std::move(post), this->dependencies, window.get());
     window->setCentralWidget(postDetailViewController_);
+    postDetailViewController_->setImageClicked(
+        [self = QPointer<PostDetailWindowController>(this)](const RedditPost& clicked,
+                                                            std::optional<QRect> from) {
+            if (self) self->showMediaPreview(clicked, from);
+        });
 
     toolbar_ = new QToolBar(tr("Toolbar"), window.get());
     toolbar_->setObjectName(QStringLiteral("PostDetailToolbar"));
@@ -167,6 +174,13 @@ void PostDetailWindowController::showToolbarMenu(const QPoint& at) {
     menu.addAction(tr("Restore Default Items"), this,
                    [this] { setToolbarItems(toolbarConfiguration_.defaultItems()); });
     menu.exec(toolbar_->mapToGlobal(at));
+}
+
+void PostDetailWindowController::showMediaPreview(const RedditPost& post,
+                                                  std::optional<QRect> from) {
+    WindowController::make<MediaPreviewWindowController>(windows_, post, from, true,
+                                                         dependencies.narrowed<HasImageService>())
+        ->showWindow();
 }
 
 void PostDetailWindowController::performOpenInBrowser() {

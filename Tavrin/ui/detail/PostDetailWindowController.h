@@ -18,7 +18,8 @@ namespace Tavrin {
 class ApplicationCommands;
 
 // A post in a window of its own ("Display in new window"): the post view under a toolbar with
-// open in browser, share, save and the vote buttons.
+// open in browser, share, save and the vote buttons. A click on the header's picture opens the
+// media preview, as in the main window.
 class PostDetailWindowController : public WindowController {
     Q_OBJECT
 
@@ -50,7 +51,10 @@ private:
     void makeActions();
     void buildToolbar(const QStringList& items);
     void showToolbarMenu(const QPoint& at);
+    // The header's picture, large, as the main window shows it.
+    void showMediaPreview(const RedditPost& post, std::optional<QRect> from);
 
+    WindowRegistry& windows_;
     Dependencies dependencies;
     std::unique_ptr<PostDetailWindowViewModel> viewModel_;
     QPointer<PostDetailViewController> postDetailViewController_;

@@ -13,15 +13,27 @@
 #include <QWindow>
 #include <cmath>
 
+#include "Tavrin/presentation/LinkPolicy.h"
+#include "Tavrin/presentation/VideoContentViewModel.h"
+#include "Tavrin/presentation/YtDlpExtractor.h"
 #include "Tavrin/ui/media/MediaPreviewFrames.h"
+#include "Tavrin/ui/media/MediaPreviewGalleryView.h"
+#include "Tavrin/ui/media/PostDetailMediaVideoView.h"
 #include "Tavrin/ui/media/PreviewToolbar.h"
+#include "Tavrin/ui/media/VideoPlayerView.h"
 #include "Tavrin/ui/media/ZoomableImageView.h"
+#include "Tavrin/ui/support/LinkOpener.h"
+#include "TavrinConfig.h"
 
 namespace Tavrin {
 namespace {
 
 constexpr double zoomStep = 1.25;
 constexpr int fadeInMilliseconds = 200;
+// What a video's frame is taken to be when the post does not say, and the room its controls
+// take below it.
+constexpr QSizeF defaultVideoSize(1280, 720);
+constexpr qreal videoControlsHeight = 40;
 
 }  // namespace
 
@@ -36,8 +48,14 @@ MediaPreviewViewController::MediaPreviewViewController(
       imageView_(new ZoomableImageView),
       closeButton_(new PreviewToolbarButton(PreviewToolbarButton::Symbol::close, tr("Close"))),
       fullscreenButton_(new PreviewToolbarButton(PreviewToolbarButton::Symbol::enterFullScreen,
-                                                 tr("Enter Full Screen"))),
-      toolbarView_(makePreviewToolbar({closeButton_, fullscreenButton_}, this)) {
+                                                 tr("Enter Full Screen"))) {
+    if (content_.asGallery()) {
+        previousPageButton_ =
+            new PreviewToolbarButton(PreviewToolbarButton::Symbol::previousPage, tr("Previous"));
+        nextPageButton_ =
+            new PreviewToolbarButton(PreviewToolbarButton::Symbol::nextPage, tr("Next"));
+    }
+    toolbarView_ = makePreviewToolbar(toolbarItems(), this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     grabGesture(Qt::PinchGesture);
@@ -58,16 +76,45 @@ MediaPreviewViewController::MediaPreviewViewController(
     layout->setSpacing(0);
     layout->addWidget(toolbarView_);
     layout->addWidget(scrollView_, 1);
+    if (content_.asGallery()) {
+        galleryView_ = new MediaPreviewGalleryView(imageService_, this);
+        layout->addWidget(galleryView_, 1);
+        scrollView_->hide();
+        connect(previousPageButton_, &QAbstractButton::clicked, this,
+                [this] { galleryView_->showPreviousPage(); });
+        connect(nextPageButton_, &QAbstractButton::clicked, this,
+                [this] { galleryView_->showNextPage(); });
+    } else if (content_.asVideo()) {
+        videoView_ = new PostDetailMediaVideoView(this);
+        videoView_->setLinkOpener(
+            LinkOpener(LinkPolicy(QUrl(QString::fromUtf8(TavrinConfig::webBaseUrl)))));
+        layout->addWidget(videoView_, 1);
+        scrollView_->hide();
+    }
 
     connect(closeButton_, &QAbstractButton::clicked, this, [this] { window()->close(); });
     connect(fullscreenButton_, &QAbstractButton::clicked, this, [this] { toggleZoomedWindow(); });
+}
+
+QList<QWidget*> MediaPreviewViewController::toolbarItems() const {
+    QList<QWidget*> items{closeButton_, fullscreenButton_};
+    if (previousPageButton_) items << previousPageButton_ << nextPageButton_;
+    return items;
 }
 
 MediaPreviewViewController::~MediaPreviewViewController() {
     imageLoad_.cancel();
 }
 
-void MediaPreviewViewController::loadImage() {
+void MediaPreviewViewController::loadMedia() {
+    if (const auto* gallery = content_.asGallery()) {
+        loadGallery(*gallery);
+        return;
+    }
+    if (const auto* video = content_.asVideo()) {
+        loadVideo(*video);
+        return;
+    }
     const auto* picture = content_.asImage();
     if (!picture) return;
     QPointer<MediaPreviewViewController> self(this);
@@ -78,6 +125,40 @@ void MediaPreviewViewController::loadImage() {
                          },
                          // The window stays open and empty.
                          [](const ImageError&) {});
+}
+
+void MediaPreviewViewController::loadGallery(const ContentType::Gallery& gallery) {
+    QPointer<MediaPreviewViewController> self(this);
+    galleryView_->pageChanged = [self] {
+        if (self) self->showPageButtons();
+    };
+    galleryView_->firstPictureArrived = [self](QSizeF size) {
+        if (self && self->shouldZoomWindow_ && self->zoomWindowToImage)
+            self->zoomWindowToImage(size);
+    };
+    galleryView_->setImageUrls(QList<QUrl>(gallery.urls.begin(), gallery.urls.end()));
+    showPageButtons();
+}
+
+void MediaPreviewViewController::showPageButtons() {
+    previousPageButton_->setEnabled(galleryView_->hasPreviousPage());
+    nextPageButton_->setEnabled(galleryView_->hasNextPage());
+    // A gallery of one has nowhere to go.
+    previousPageButton_->setVisible(galleryView_->pageCount() > 1);
+    nextPageButton_->setVisible(galleryView_->pageCount() > 1);
+}
+
+void MediaPreviewViewController::loadVideo(const ContentType::Video& video) {
+    QPointer<MediaPreviewViewController> self(this);
+    videoView_->fellBackToLink = [self](const QUrl&) {
+        // The player that had the keyboard is gone: Space and Escape close the window again.
+        if (self) self->setFocus(Qt::OtherFocusReason);
+    };
+    videoView_->setVideo(VideoContentViewModel(video.content, std::make_shared<YtDlpExtractor>()));
+    if (!shouldZoomWindow_ || !zoomWindowToImage) return;
+    const auto* hosted = video.content.redditVideo();
+    const QSizeF frame = hosted && !hosted->size.isEmpty() ? hosted->size : defaultVideoSize;
+    zoomWindowToImage(QSizeF(frame.width(), frame.height() + videoControlsHeight));
 }
 
 void MediaPreviewViewController::showImage(QImage image) {
@@ -132,6 +213,14 @@ void MediaPreviewViewController::magnifyToFit() {
 }
 
 void MediaPreviewViewController::keyPressEvent(QKeyEvent* event) {
+    if (galleryView_ && event->key() == Qt::Key_Left) {
+        galleryView_->showPreviousPage();
+        return;
+    }
+    if (galleryView_ && event->key() == Qt::Key_Right) {
+        galleryView_->showNextPage();
+        return;
+    }
     switch (event->key()) {
         case Qt::Key_Space:
         case Qt::Key_Escape:
@@ -216,7 +305,10 @@ void MediaPreviewViewController::resizeEvent(QResizeEvent* event) {
 
 void MediaPreviewViewController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
+    if (videoView_ && !videoView_->showsFallback())
+        videoView_->videoPlayerView()->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace Tavrin

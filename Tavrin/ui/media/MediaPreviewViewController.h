@@ -14,13 +14,17 @@ class QScrollArea;
 
 namespace Tavrin {
 
+class MediaPreviewGalleryView;
+class PostDetailMediaVideoView;
 class PreviewToolbarButton;
 class ZoomableImageView;
 
-// The preview window's content: a bar with close and full-screen buttons over the picture of
-// an image post, centred while it is smaller than the window, magnified from 0.1 to 3 times
-// (Ctrl with the wheel, + and -, a pinch) and fitted to the window whenever the window changes
-// size. Space and Escape close the window.
+// The preview window's content: a bar with close and full-screen buttons over the post's media.
+// An image post's picture is centred while it is smaller than the window, magnified from 0.1 to
+// 3 times (Ctrl with the wheel, + and -, a pinch) and fitted to the window whenever the window
+// changes size. A gallery shows one picture at a time with its page indicator, paged with Left
+// and Right or the bar's arrows. A video gets the player, which takes the keyboard (Space plays
+// and pauses, the arrows seek). Space and Escape close the window otherwise.
 class MediaPreviewViewController : public QWidget {
     Q_OBJECT
 
@@ -30,8 +34,9 @@ public:
                                QWidget* parent = nullptr);
     ~MediaPreviewViewController() override;
 
-    // Starts loading the picture of an image post; other posts show none.
-    void loadImage();
+    // Starts loading the picture of an image post or the pictures of a gallery, or looks for
+    // the video's address; text and link posts show nothing.
+    void loadMedia();
 
     const QImage& image() const { return image_; }
     bool shouldZoomWindow() const { return shouldZoomWindow_; }
@@ -48,6 +53,12 @@ public:
     PreviewToolbarButton* closeButton() const { return closeButton_; }
     PreviewToolbarButton* fullscreenButton() const { return fullscreenButton_; }
     QWidget* toolbarView() const { return toolbarView_; }
+    // Null unless the post is a gallery.
+    MediaPreviewGalleryView* galleryView() const { return galleryView_; }
+    PreviewToolbarButton* previousPageButton() const { return previousPageButton_; }
+    PreviewToolbarButton* nextPageButton() const { return nextPageButton_; }
+    // Null unless the post is a video.
+    PostDetailMediaVideoView* videoView() const { return videoView_; }
 
     // Told, with the picture's size, when a picture arrives in a window that should fit it.
     std::function<void(QSizeF)> zoomWindowToImage;
@@ -63,6 +74,10 @@ protected:
 
 private:
     void showImage(QImage image);
+    void loadGallery(const ContentType::Gallery& gallery);
+    void loadVideo(const ContentType::Video& video);
+    void showPageButtons();
+    QList<QWidget*> toolbarItems() const;
     bool gestureEvent(QGestureEvent* event);
     void toggleZoomedWindow();
     void startWindowDrag();
@@ -75,7 +90,11 @@ private:
     ZoomableImageView* imageView_;
     PreviewToolbarButton* closeButton_;
     PreviewToolbarButton* fullscreenButton_;
-    QWidget* toolbarView_;
+    PreviewToolbarButton* previousPageButton_ = nullptr;
+    PreviewToolbarButton* nextPageButton_ = nullptr;
+    QWidget* toolbarView_ = nullptr;
+    MediaPreviewGalleryView* galleryView_ = nullptr;
+    PostDetailMediaVideoView* videoView_ = nullptr;
     double pinchStartMagnification_ = 1;
     Basalt::Cancellable imageLoad_;
 };

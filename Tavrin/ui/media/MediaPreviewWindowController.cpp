@@ -44,7 +44,7 @@ MediaPreviewWindowController::MediaPreviewWindowController(WindowRegistry& regis
     viewController_->zoomWindowToImage = [this](QSizeF image) {
         moveWindow(MediaPreviewFrames::zoomedFrame(image, visibleFrame()), true);
     };
-    viewController_->loadImage();
+    viewController_->loadMedia();
 }
 
 MediaPreviewWindowController::~MediaPreviewWindowController() = default;

@@ -17,9 +17,11 @@ namespace Tavrin {
 
 class MediaPreviewViewController;
 
-// A borderless window showing an image post's picture large: it opens over the picture it
-// grows from (or in the middle of the screen), follows a pinch through setMagnification, and,
-// when asked to zoom, fits itself to the picture once it arrives. Other posts open it empty.
+// A borderless window showing a post's media large: an image post's picture, a gallery one
+// picture at a time, or a video in its player. It opens over the picture it grows from (or in
+// the middle of the screen), follows a pinch through setMagnification, and, when asked to zoom,
+// fits itself to the picture once it arrives (to a video's frame at once). Text and link posts
+// open it empty.
 class MediaPreviewWindowController : public WindowController {
     Q_OBJECT
 

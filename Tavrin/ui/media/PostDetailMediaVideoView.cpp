@@ -7,6 +7,7 @@
 #include "Basalt/log/Logger.h"
 #include "Tavrin/ui/media/LinkView.h"
 #include "Tavrin/ui/media/PostDetailMediaImageView.h"
+#include "Tavrin/ui/media/VideoErrorView.h"
 #include "Tavrin/ui/media/VideoPlayerView.h"
 #include "TavrinConfig.h"
 
@@ -27,6 +28,10 @@ PostDetailMediaVideoView::PostDetailMediaVideoView(QWidget* parent)
 
     stack_->addWidget(videoPlayerView_);
     stack_->addWidget(fallbackPage);
+    QPointer<PostDetailMediaVideoView> self(this);
+    videoPlayerView_->setOpenInBrowser([self] {
+        if (self) self->openInBrowser();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(stack_);
@@ -40,8 +45,23 @@ bool PostDetailMediaVideoView::showsFallback() const {
     return stack_->currentWidget() != videoPlayerView_;
 }
 
+void PostDetailMediaVideoView::setLinkOpener(LinkOpener links) {
+    fallbackLinkView_->setLinkOpener(links);
+    links_ = std::move(links);
+}
+
+void PostDetailMediaVideoView::setPoster(QImage poster) {
+    videoPlayerView_->setPoster(std::move(poster));
+}
+
+void PostDetailMediaVideoView::openInBrowser() {
+    if (!links_ || !fallbackUrl_.isValid()) return;
+    links_->open(fallbackUrl_, videoPlayerView_->errorView());
+}
+
 void PostDetailMediaVideoView::reset() {
     playableUrlSubscription_.cancel();
+    fallbackUrl_.clear();
     videoPlayerView_->removePlayer();
     fallbackLinkView_->setUrl(std::nullopt);
     fallbackLinkView_->resetImage();
@@ -52,17 +72,18 @@ void PostDetailMediaVideoView::setVideo(const VideoContentViewModel& model) {
     reset();
     QPointer<PostDetailMediaVideoView> self(this);
     const QUrl fallbackUrl = model.model().fallbackUrl;
+    fallbackUrl_ = fallbackUrl;
     // A hosted video's address comes during subscribe.
     playableUrlSubscription_ = model.playableUrl().subscribe(
         [self](QUrl address) {
-            if (self) self->play(address);
+            if (self) self->preparePlayer(address);
         },
         [self, fallbackUrl](PlayableUrlError error) {
             if (self) self->fallBack(fallbackUrl, error);
         });
 }
 
-void PostDetailMediaVideoView::play(const QUrl& address) {
+void PostDetailMediaVideoView::preparePlayer(const QUrl& address) {
     stack_->setCurrentWidget(videoPlayerView_);
     videoPlayerView_->setSource(address);
 }

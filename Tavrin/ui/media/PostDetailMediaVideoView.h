@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QImage>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 #include "Basalt/stream/Cancellable.h"
 #include "Tavrin/presentation/VideoContentViewModel.h"
 #include "Tavrin/ui/support/BaseView.h"
+#include "Tavrin/ui/support/LinkOpener.h"
 
 class QStackedLayout;
 
@@ -15,7 +18,8 @@ class LinkView;
 class VideoPlayerView;
 
 // The header's video on the media background: the player for the address the video model
-// finds, or, when none comes, a link card to the post's own address.
+// finds, or, when none comes, a link card to the post's own address. A video the player cannot
+// play offers the same address through "Open in Browser".
 class PostDetailMediaVideoView : public BaseView {
     Q_OBJECT
 
@@ -23,11 +27,16 @@ public:
     explicit PostDetailMediaVideoView(QWidget* parent = nullptr);
     ~PostDetailMediaVideoView() override;
 
-    // Drops the current player and asks the model for an address. The player gets it paused;
+    // Drops the current player and asks the model for an address. The player shows its poster
+    // until the user plays;
     // a failure is logged and the link card shows the model's fallback address.
     void setVideo(const VideoContentViewModel& model);
     // Drops the player and any search still under way (a reused header).
     void reset();
+    // Where the link card and "Open in Browser" send the post's address.
+    void setLinkOpener(LinkOpener links);
+    // The picture shown until the video is first played.
+    void setPoster(QImage poster);
 
     VideoPlayerView* videoPlayerView() const { return videoPlayerView_; }
     LinkView* fallbackLinkView() const { return fallbackLinkView_; }
@@ -38,12 +47,15 @@ public:
     std::function<void(const QUrl&)> fellBackToLink;
 
 private:
-    void play(const QUrl& address);
+    void preparePlayer(const QUrl& address);
     void fallBack(const QUrl& fallbackUrl, const PlayableUrlError& error);
+    void openInBrowser();
 
     VideoPlayerView* videoPlayerView_;
     LinkView* fallbackLinkView_;
     QStackedLayout* stack_;
+    std::optional<LinkOpener> links_;
+    QUrl fallbackUrl_;
     Basalt::Cancellable playableUrlSubscription_;
 };
 

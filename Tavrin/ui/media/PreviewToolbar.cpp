@@ -32,12 +32,23 @@ PreviewToolbarButton::PreviewToolbarButton(Symbol symbol, QString toolTip, QWidg
 void PreviewToolbarButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = isDown() ? QColor(Qt::darkGray) : palette().color(QPalette::WindowText);
+    QColor ink = isDown() ? QColor(Qt::darkGray) : palette().color(QPalette::WindowText);
+    if (!isEnabled()) ink.setAlphaF(0.3f);
     painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QRectF box = QRectF(rect()).adjusted(5, 5, -5, -5);
     if (symbol_ == Symbol::close) {
         painter.drawLine(box.topLeft(), box.bottomRight());
         painter.drawLine(box.bottomLeft(), box.topRight());
+        return;
+    }
+    if (symbol_ == Symbol::previousPage || symbol_ == Symbol::nextPage) {
+        // A chevron pointing the way the pages go.
+        const qreal reach = box.width() * 0.3;
+        const QPointF centre = box.center();
+        const qreal towards = symbol_ == Symbol::nextPage ? 1 : -1;
+        painter.drawPolyline(QPolygonF{centre + QPointF(-towards * reach / 2, -box.height() / 2),
+                                       centre + QPointF(towards * reach, 0),
+                                       centre + QPointF(-towards * reach / 2, box.height() / 2)});
         return;
     }
     // Two corners pointing outwards.

@@ -10,7 +10,7 @@ class PreviewToolbarButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    enum class Symbol { close, enterFullScreen };
+    enum class Symbol { close, enterFullScreen, previousPage, nextPage };
 
     PreviewToolbarButton(Symbol symbol, QString toolTip, QWidget* parent = nullptr);
 
