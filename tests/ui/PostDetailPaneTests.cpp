@@ -237,6 +237,7 @@ TEST_F(PostWindow, AClickOnTheHeadersPictureOpensThePreview) {
     auto preview = std::dynamic_pointer_cast<MediaPreviewWindowController>(registry.controllers[1]);
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->window()->isVisible());
+    EXPECT_EQ(preview->window()->windowTitle(), "A picture") << "named after its post";
     EXPECT_EQ(preview->initialFrame(),
               MediaPreviewFrames::initialFrame(
                   QGuiApplication::primaryScreen()->availableGeometry(), clickedFrame));

@@ -16,7 +16,11 @@ MediaPreviewWindowController::MediaPreviewWindowController(WindowRegistry& regis
                                                            std::optional<QRect> startFrame,
                                                            bool shouldZoomWindow, Deps dependencies)
     : MediaPreviewWindowController(registry, currentContentType(post), startFrame, shouldZoomWindow,
-                                   std::move(dependencies)) {}
+                                   std::move(dependencies)) {
+    // Named as the window list and the task bar show it: by the post the media belongs to.
+    const QString title = QString::fromStdString(post.title()).simplified();
+    if (!title.isEmpty()) window()->setWindowTitle(title);
+}
 
 MediaPreviewWindowController::MediaPreviewWindowController(WindowRegistry& registry,
                                                            ContentType content,
