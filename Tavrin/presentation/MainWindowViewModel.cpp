@@ -127,9 +127,18 @@ Basalt::Stream<SearchResult> searchResults(const Basalt::Stream<QString>& text,
                     show(number, SearchResult{});
                     return;
                 }
+                const std::string text = query.toStdString();
                 searches->running.insert(searchService->search(query).subscribe(
-                    [show, number](SearchResult result) { show(number, std::move(result)); },
-                    [](const Threadwork::RedditError&) {}));
+                    [show, number, text](SearchResult result) {
+                        result.query = text;
+                        show(number, std::move(result));
+                    },
+                    [show, number, text](const Threadwork::RedditError& error) {
+                        SearchResult failed;
+                        failed.query = text;
+                        failed.failure = error;
+                        show(number, std::move(failed));
+                    }));
             }));
         });
 }

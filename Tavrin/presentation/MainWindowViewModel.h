@@ -66,7 +66,7 @@ bool isPreviousPostEnabled(std::optional<int> selectedIndex, int numberOfPosts);
 bool isNextPostEnabled(std::optional<int> selectedIndex, int numberOfPosts);
 
 // The suggestions for a field's text: trimmed, repeats dropped, paced; empty text gives the
-// empty result without a search; a failed search gives nothing. Searches run side by side; a
+// empty result without a search; a failed search gives its failure. Searches run side by side; a
 // result is shown unless a later text's result has been shown already.
 Basalt::Stream<SearchResult> searchResults(const Basalt::Stream<QString>& text,
                                            std::shared_ptr<SearchServiceType> searchService,

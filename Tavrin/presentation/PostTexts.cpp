@@ -3,14 +3,26 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <cstdint>
 
 namespace Tavrin {
 
 QString scoreText(std::int64_t score) {
+    if (score < 0) {
+        // The magnitude of the lowest score has no positive twin.
+        const std::int64_t magnitude = score == INT64_MIN ? INT64_MAX : -score;
+        return QLatin1Char('-') + scoreText(magnitude);
+    }
     if (score <= 999) return QString::number(score);
-    // Whole tenths of a thousand, a half rounded up: 1250 is 12.5 tenths, read 1.3K.
-    const std::int64_t tenths = score / 100 + (score % 100 >= 50 ? 1 : 0);
-    return QStringLiteral("%1.%2K").arg(tenths / 10).arg(tenths % 10);
+    // Whole tenths of a thousand (or million), a half rounded up: 1250 is 12.5 tenths, 1.3K.
+    auto tenthsOf = [score](std::int64_t unit) {
+        const std::int64_t tenth = unit / 10;
+        return score / tenth + (score % tenth >= tenth / 2 ? 1 : 0);
+    };
+    std::int64_t tenths = tenthsOf(1000);
+    if (tenths < 10000) return QStringLiteral("%1.%2K").arg(tenths / 10).arg(tenths % 10);
+    tenths = tenthsOf(1000000);
+    return QStringLiteral("%1.%2M").arg(tenths / 10).arg(tenths % 10);
 }
 
 QString relativeAgeText(double secondsElapsed) {
@@ -78,7 +90,7 @@ StyledText PostTexts::upvotes(std::int64_t score, const TextStyle& style) {
 }
 
 StyledText PostTexts::comments(std::int64_t count, const TextStyle& style) {
-    return iconFollowedBy(QStringLiteral("bubble"), QString::number(count), style);
+    return iconFollowedBy(QStringLiteral("bubble"), scoreText(count), style);
 }
 
 StyledText PostTexts::ageWithIcon(std::optional<double> timestamp, const TextStyle& style) const {

@@ -1,6 +1,9 @@
 #include "Tavrin/shell/AppCoordinator.h"
 
+#include "Tavrin/ui/support/ApplicationCommands.h"
+
 #include <QApplication>
+#include <QTimer>
 #include <algorithm>
 
 #include "Tavrin/shell/AuthCallback.h"
@@ -91,12 +94,18 @@ void AppCoordinator::showPreferencesWindow() {
 
 void AppCoordinator::signOut() {
     const WindowController* onboarding = onboardingWindowController_.lock().get();
-    const WindowController* preferences = preferencesWindowController_.get();
     // A copy: each closed window leaves the list (later, from the event loop).
     const auto open = windowControllers_;
     for (const auto& controller : open) {
-        if (controller.get() == onboarding || controller.get() == preferences) continue;
+        if (controller.get() == onboarding) continue;
         controller->close();
+    }
+    // Preferences only hides when closed; the next account's are a window of their own.
+    if (auto preferences = std::exchange(preferencesWindowController_, nullptr)) {
+        // Let go after this turn: its own question may still be on the stack.
+        const WindowController* leaving = preferences.get();
+        QTimer::singleShot(0, preferences.get(),
+                           [this, leaving] { removeWindowController(leaving); });
     }
     // Nothing of the account stays behind: not the credential (keyring and memory; the
     // service is asked to revoke it), nor its records. Saved at once.
@@ -135,9 +144,23 @@ void AppCoordinator::removeWindowController(const WindowController* controller) 
     auto found = std::find_if(windowControllers_.begin(), windowControllers_.end(),
                               [controller](const auto& held) { return held.get() == controller; });
     if (found == windowControllers_.end()) return;
+    const bool onboarding = controller == onboardingWindowController_.lock().get();
     // Out of the list before it is destroyed, so that its destruction sees a consistent list.
     auto released = std::move(*found);
     windowControllers_.erase(found);
+    // Nobody signed in and the welcome closed: there is nothing else to show.
+    const bool gaveUpSigningIn = onboarding && !fetchAccount();
+    if (gaveUpSigningIn || (quitsWhenLastWindowCloses_ && !isAnyWindowShown())) quitApplication();
+}
+
+bool AppCoordinator::isAnyWindowShown() const {
+    return std::any_of(windowControllers_.begin(), windowControllers_.end(), [](const auto& held) {
+        return held->window() && held->window()->isVisible();
+    });
+}
+
+void AppCoordinator::quitApplication() {
+    commands_.quit();
 }
 
 RedditFeed AppCoordinator::makeHomeFeed() {

@@ -48,7 +48,7 @@ public:
     // The one preferences window of the run, made on first use.
     std::shared_ptr<PreferencesWindowController> preferencesWindowController();
     void showPreferencesWindow();
-    // Closes every window but the onboarding and preferences windows, deletes the stored
+    // Closes every window of the account, preferences included, deletes the stored
     // account, and shows the onboarding window. The keyring keeps the credential.
     void signOut();
     Updater& updater() { return updater_; }
@@ -69,14 +69,19 @@ public:
 
     void insertWindowController(std::shared_ptr<WindowController> controller) override;
     void removeWindowController(const WindowController* controller) override;
+    void quitApplication() override;
+    // Without a place to come back from (a tray icon), the last window closed quits.
+    void setQuitsWhenLastWindowCloses(bool quits) { quitsWhenLastWindowCloses_ = quits; }
 
 private:
     RedditFeed makeHomeFeed();
     std::shared_ptr<MainWindowController> makeMainWindow(RedditAccount account, RedditFeed feed);
     void openMainWindow(const RedditAccount& account);
+    bool isAnyWindowShown() const;
 
     DependencyContainer dependencies_;
     ApplicationCommands& commands_;
+    bool quitsWhenLastWindowCloses_ = false;
     BrowserOpener openBrowser_;
     Updater updater_;
     std::weak_ptr<AboutWindowController> aboutWindowController_;

@@ -18,6 +18,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Closing the last window leaves the program running.
     QApplication::setQuitOnLastWindowClosed(false);
     tray_ = ApplicationTray::makeIfAvailable(*this);
+    // Without a tray icon a closed last window would leave a process nobody can reach.
+    coordinator_.setQuitsWhenLastWindowCloses(!tray_);
     // Without an account the first window is the onboarding window whatever the keyring holds:
     // it shows at once, and the keyring (whose first read costs a key exchange with the Secret
     // Service) is read when a request first needs the credential.

@@ -13,6 +13,9 @@ std::unique_ptr<ApplicationTray> ApplicationTray::makeIfAvailable(ApplicationCom
 ApplicationTray::ApplicationTray(ApplicationCommands& commands) {
     QObject::connect(menu_.addAction(QMenu::tr("New Window")), &QAction::triggered, &menu_,
                      [&commands] { commands.newWindow(); });
+    QObject::connect(menu_.addAction(QMenu::tr("Preferences…")), &QAction::triggered, &menu_,
+                     [&commands] { commands.showPreferences(); });
+    menu_.addSeparator();
     QObject::connect(menu_.addAction(QMenu::tr("Quit Tavrin")), &QAction::triggered, &menu_,
                      [&commands] { commands.quit(); });
     icon_.setIcon(QIcon(QPixmap::fromImage(

@@ -1,5 +1,8 @@
 #include "Tavrin/sync/AccountService.h"
 
+#include "Basalt/log/Logger.h"
+#include "TavrinConfig.h"
+
 #include "Tavrin/store/RedditQueries.h"
 #include "Tavrin/store/StoreChanges.h"
 #include "Tavrin/sync/SortOrder.h"
@@ -38,10 +41,15 @@ RedditAccount AccountService::insertAccount() {
 
 std::optional<RedditAccount> AccountService::fetchAccount() {
     auto context = viewContext();
-    // A read the store cannot answer comes back empty (the store logs why): no account.
-    const auto found = context->fetch(Queries::account());
-    if (found.empty()) return std::nullopt;
-    return RedditAccount(context, found.front());
+    // A read the store cannot answer is no account.
+    const auto found = context->tryFetch(Queries::account());
+    if (!found.ok()) {
+        Basalt::Logger(TavrinConfig::bundleId, "App")
+            .error("Failed to fetch account: %{public}@", found.error().description);
+        return std::nullopt;
+    }
+    if (found.value().empty()) return std::nullopt;
+    return RedditAccount(context, found.value().front());
 }
 
 bool AccountService::deleteAccount() {

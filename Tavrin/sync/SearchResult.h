@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QUrl>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "Threadwork/client/RedditError.h"
 
 namespace Tavrin {
 
@@ -21,6 +24,10 @@ struct SearchResult {
     using Item = std::variant<Subreddit, Post>;
 
     std::vector<Item> results;
+    // The text these answer (trimmed), so that a screen can tell an answer from a wait.
+    std::string query;
+    // Set when the search failed; the results are then empty.
+    std::optional<Threadwork::RedditError> failure;
 };
 
 }  // namespace Tavrin

@@ -10,7 +10,7 @@ SearchSingle SearchService::search(const QString& text) {
     if (const auto url = Basalt::unsafeString(text)) {
         const auto kind = classifyLinkUrl(*url);
         if (kind && kind->kind == LinkUrlKind::Case::post) {
-            return SearchSingle::just(SearchResult{{SearchResult::Post{*url, kind->id}}});
+            return SearchSingle::just(SearchResult{{SearchResult::Post{*url, kind->id}}, {}, {}});
         }
     }
     return redditApi_->searchSubreddits(text.toStdString(), false, false, false, true)

@@ -196,6 +196,7 @@ ApiSingle<OAuthCodeExchangeResponse> RedditApi::authExchangeCode(const std::stri
 
 std::optional<Http::HttpRequest> RedditApi::buildRequest(const Endpoint& endpoint) {
     auto request = endpoint.urlRequest(configuration_.apiBaseUrl);
+    if (request) request->deadline = requestDeadline_;
     if (!request) {
         threadworkLog().error("Failed to make url for endpoint: %{public}@",
                               endpoint.description());
@@ -245,12 +246,8 @@ RedditError RedditApi::mapTransportError(const std::string& path, const HttpErro
 ApiSingle<VoteResponse> RedditApi::performVote(const Endpoint& endpoint) {
     auto request = buildRequest(endpoint);
     if (!request) {
-        return ApiSingle<VoteResponse>::failure(
-            RedditError::network({HttpError::Kind::invalidURL,
-                                  0,
-                                  "Failed to make url for endpoint: " + endpoint.description(),
-                                  {},
-                                  {}}));
+        return ApiSingle<VoteResponse>::failure(RedditError::network(
+            HttpError::invalidURL("Failed to make url for endpoint: " + endpoint.description())));
     }
     auto raw = session_->request(*request, interceptor())
                    .validate({200, 400})

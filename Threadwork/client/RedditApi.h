@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUrl>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -102,6 +103,9 @@ public:
     const std::string& userAgentString() const { return userAgent_; }
     const std::string& clientId() const { return configuration_.clientId; }
     bool isReturningTestData() const { return testData_; }
+    // How long any API request may take in all, however its bytes trickle in (a minute unless
+    // set). Set before the first request; tests shorten it.
+    void setRequestDeadline(std::chrono::milliseconds deadline) { requestDeadline_ = deadline; }
     // The credential in memory.
     std::optional<OAuthCredential> credential() const;
 
@@ -118,6 +122,7 @@ private:
                                            std::shared_ptr<Keychain> keychain,
                                            RedditApiConfiguration configuration, bool testData);
     void subscribeToRefreshes();
+    std::chrono::milliseconds requestDeadline_ = std::chrono::seconds(60);
 
     std::shared_ptr<Http::AuthenticationInterceptor> interceptor();
     std::optional<Http::HttpRequest> buildRequest(const Endpoint& endpoint);
@@ -182,12 +187,8 @@ template <typename T>
 ApiSingle<T> RedditApi::perform(const Endpoint& endpoint) {
     auto request = buildRequest(endpoint);
     if (!request) {
-        return ApiSingle<T>::failure(
-            RedditError::network({Http::HttpError::Kind::invalidURL,
-                                  0,
-                                  "Failed to make url for endpoint: " + endpoint.description(),
-                                  {},
-                                  {}}));
+        return ApiSingle<T>::failure(RedditError::network(Http::HttpError::invalidURL(
+            "Failed to make url for endpoint: " + endpoint.description())));
     }
     auto raw = session_->request(*request, interceptor())
                    .validate({200})

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "DemoFixture.h"
+#include "Tavrin/presentation/FailureCause.h"
 #include "Tavrin/store/RedditQueries.h"
 #include "Tavrin/store/RedditRecords.h"
 #include "Tavrin/sync/FeedRecords.h"
@@ -153,6 +154,17 @@ protected:
         return std::nullopt;
     }
 };
+
+// A pasted address of a post the demo does not have: the screen can say "Not found" and offer
+// the browser, as against the service.
+TEST_F(DemoCommentsInTheStore, AnUnknownPostIsNotFound) {
+    auto loaded = await(sync->loadPost("zz9zz9"));
+    ASSERT_FALSE(loaded.ok());
+    const auto cause = Tavrin::FailureCause::of(loaded.error());
+    EXPECT_EQ(cause.kind(), Tavrin::FailureCause::Kind::notFound);
+    EXPECT_EQ(cause.title(), "Not found");
+    EXPECT_TRUE(cause.offers(Tavrin::FailureCause::openInBrowser));
+}
 
 TEST_F(DemoCommentsInTheStore, TheHugeThreadLoadsIntoRowsAndAPlaceholderExpandsInPlace) {
     auto loaded = await(sync->loadPost(showcase(Showcase::hugeThread).id));

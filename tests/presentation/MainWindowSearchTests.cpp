@@ -86,7 +86,8 @@ TEST_F(Search, WhiteSpaceOnlyGivesTheEmptyResultWithoutSearching) {
     EXPECT_EQ(shown(), (std::vector<std::vector<std::string>>{{}, {"news"}, {}}));
 }
 
-TEST_F(Search, AFailedSearchLeavesThePreviousResults) {
+// The field must be able to say that the search failed instead of waiting for it forever.
+TEST_F(Search, AFailedSearchIsShownAsTheAnswerToItsText) {
     waitOutInterval();
     model.inputs().searchTextChanged("news");
     service->at(0).answer.succeed(subreddits({"news"}));
@@ -94,7 +95,12 @@ TEST_F(Search, AFailedSearchLeavesThePreviousResults) {
     model.inputs().searchTextChanged("newz");
     service->at(1).answer.fail(Threadwork::RedditError::of(Threadwork::RedditError::Kind::network));
     waitOutInterval();
-    EXPECT_EQ(shown(), (std::vector<std::vector<std::string>>{{}, {"news"}}));
+    EXPECT_EQ(shown(), (std::vector<std::vector<std::string>>{{}, {"news"}, {}}));
+    EXPECT_EQ(results.values.back().query, "newz");
+    ASSERT_TRUE(results.values.back().failure);
+    EXPECT_EQ(results.values.back().failure->kind, Threadwork::RedditError::Kind::network);
+    EXPECT_EQ(results.values[1].query, "news");
+    EXPECT_FALSE(results.values[1].failure);
 }
 
 TEST_F(Search, ANewerSearchDoesNotCancelAnOlderOne) {

@@ -52,7 +52,7 @@ TEST_F(PostDetail, HeaderTextsUseTheDetailSetsAndFollowTheDetailTextSize) {
               StyledText("A title", textStyle(18, FontWeight::medium, ColorRole::controlText)));
     EXPECT_EQ(upvotes.last(), PostTexts::upvotes(12345, regular));
     EXPECT_EQ(comments.last(), PostTexts::comments(1234, regular));
-    EXPECT_EQ(comments.last().plainText(), "1234") << "comment counts are not abbreviated";
+    EXPECT_EQ(comments.last().plainText(), "1.2K") << "counts are all in the one compact form";
     EXPECT_EQ(age.last(), PostTexts::iconFollowedBy("clock", "2m", regular));
     StyledText expectedAttribution("in ", regular);
     expectedAttribution.append(StyledRun{"pics", medium, {}});

@@ -62,7 +62,7 @@ TEST_F(PostListItem, TextsFollowTheRecordAndThePostListTextSize) {
     const auto subtitle = textStyle(12, FontWeight::regular, ColorRole::secondaryLabel);
     EXPECT_EQ(upvotes.last(), PostTexts::upvotes(12345, subtitle));
     EXPECT_EQ(upvotes.last().plainText(), "12.3K");
-    EXPECT_EQ(comments.last().plainText(), "1234");
+    EXPECT_EQ(comments.last().plainText(), "1.2K");
     EXPECT_EQ(age.last(), PostTexts::iconFollowedBy("clock", "2m", subtitle));
 
     // The slider at 8: titles base + 8, subtitles base + 7; the detail setting changes nothing.

@@ -17,7 +17,12 @@ TEST(ScoreText, AboveNineHundredNinetyNineReadsThousandsToOneDecimal) {
         {0, "0"},
         {999, "999"},
         {-5, "-5"},
-        {-1500, "-1500"},
+        // Below zero as above, and past a thousand thousands in millions (the plain form of
+        // these read "-1500" and "1000.0K").
+        {-1500, "-1.5K"},
+        {-999, "-999"},
+        {1234567, "1.2M"},
+        {INT64_MIN, "-9223372036854.8M"},
         {1000, "1.0K"},
         {1234, "1.2K"},
         {1500, "1.5K"},
@@ -25,7 +30,7 @@ TEST(ScoreText, AboveNineHundredNinetyNineReadsThousandsToOneDecimal) {
         {15000, "15.0K"},
         {123456, "123.5K"},
         {999949, "999.9K"},
-        {999950, "1000.0K"},
+        {999950, "1.0M"},
         // Decimal halves go up, whether or not the binary fraction of score / 1000 lies just
         // below the half (1.25 is exact, 1.45 is stored as 1.4499...).
         {1250, "1.3K"},
@@ -116,7 +121,7 @@ TEST(PostTexts, IconsComeDirectlyBeforeTheirTextInTheSameStyle) {
     PostTexts texts([] { return 100.0; });
     const Row rows[] = {
         {PostTexts::upvotes(1500, style), "arrow-up", "1.5K"},
-        {PostTexts::comments(12345, style), "bubble", "12345"},
+        {PostTexts::comments(12345, style), "bubble", "12.3K"},
         {texts.ageWithIcon(10, style), "clock", "2m"},
     };
     for (const Row& row : rows) {

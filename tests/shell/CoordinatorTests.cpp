@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QUrlQuery>
+#include <map>
 
 #include "Basalt/log/LogCapture.h"
 #include "ShellTesting.h"
@@ -161,6 +164,44 @@ TEST_F(Coordinator, ClosingTheLastWindowLeavesTheProgramRunning) {
     EXPECT_TRUE(coordinator->windowControllers().empty());
 }
 
+// Without a tray icon nothing could bring a window back: the last one closed quits. With one,
+// the program stays (above).
+TEST_F(Coordinator, WithoutATrayTheLastWindowClosedQuits) {
+    start({true, true});
+    coordinator->setQuitsWhenLastWindowCloses(true);
+    auto first = coordinator->initialWindowController();
+    first->showWindow();
+    coordinator->newWindow(first.get());
+    auto mains = open<MainWindowController>();
+    ASSERT_EQ(mains.size(), 2u);
+    closeAndWait(std::exchange(first, nullptr));
+    EXPECT_EQ(commands.quits, 0) << "another window is still open";
+    closeAndWait(registryEntry(open<MainWindowController>().at(0)).lock());
+    EXPECT_EQ(commands.quits, 1);
+}
+
+// The welcome window can be closed, and Ctrl+Q there quits; closed before anyone signed in,
+// the program has nothing else to show and quits.
+TEST_F(Coordinator, ClosingOnboardingQuitsAndItsKeysWork) {
+    start({});
+    auto onboarding = coordinator->initialWindowController();
+    onboarding->showWindow();
+    QWidget* window = onboarding->window();
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    std::map<QString, QAction*> keys;
+    for (QAction* action : window->actions()) keys[action->shortcut().toString()] = action;
+    ASSERT_TRUE(keys.count("Ctrl+Q"));
+    ASSERT_TRUE(keys.count("Ctrl+W"));
+    keys["Ctrl+Q"]->trigger();
+    EXPECT_EQ(commands.quits, 1);
+
+    EXPECT_TRUE(window->close()) << "as its title bar's button closes it";
+    std::weak_ptr<WindowController> weak = onboarding;
+    onboarding.reset();
+    ASSERT_TRUE(waitUntil([&] { return weak.expired(); }));
+    EXPECT_EQ(commands.quits, 2);
+}
+
 TEST_F(Coordinator, AboutIsReusedWhileOpen) {
     start({});
     coordinator->showAboutWindow();
@@ -264,7 +305,7 @@ TEST_F(Coordinator, AClosedWindowsControllerIsDestroyed) {
         lines.end());
 }
 
-TEST_F(Coordinator, SignOutClosesTheContentWindowsKeepsPreferencesAndShowsOnboarding) {
+TEST_F(Coordinator, SignOutClosesEveryWindowOfTheAccountAndShowsOnboarding) {
     start({true, true});
     auto first = coordinator->initialWindowController();
     first->showWindow();
@@ -277,15 +318,20 @@ TEST_F(Coordinator, SignOutClosesTheContentWindowsKeepsPreferencesAndShowsOnboar
     content.push_back(coordinator->aboutWindowController());
     first.reset();
 
-    // The General pane's button is the way a user signs out.
+    content.push_back(preferences);
+
+    // The General pane's button is the way a user signs out, once they confirm.
     preferences->generalPane()->signOutButton()->click();
+    for (QAbstractButton* button : preferences->generalPane()->signOutConfirmation()->buttons()) {
+        if (button->text() == "Sign Out") button->click();
+    }
+    preferences.reset();
     ASSERT_TRUE(waitUntil([&] {
         return std::all_of(content.begin(), content.end(),
                            [](const auto& weak) { return weak.expired(); });
-    }));
+    })) << "every window of the account closes, preferences included";
     EXPECT_TRUE(open<MainWindowController>().empty());
-    EXPECT_EQ(coordinator->preferencesWindowController(), preferences);
-    EXPECT_TRUE(preferences->window()->isVisible());
+    EXPECT_TRUE(open<PreferencesWindowController>().empty());
     auto onboarding = coordinator->onboardingWindowController();
     ASSERT_TRUE(onboarding);
     EXPECT_TRUE(onboarding->window()->isVisible());
@@ -293,9 +339,8 @@ TEST_F(Coordinator, SignOutClosesTheContentWindowsKeepsPreferencesAndShowsOnboar
     EXPECT_EQ(world.storedAccounts(), 0u);
     EXPECT_FALSE(world.api->isSignedIn());
 
-    // Preferences is the one window of the run.
+    // Preferences is one window at a time.
     coordinator->showPreferencesWindow();
-    EXPECT_EQ(coordinator->preferencesWindowController(), preferences);
     EXPECT_EQ(open<PreferencesWindowController>().size(), 1u);
 }
 

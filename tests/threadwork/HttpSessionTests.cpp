@@ -188,6 +188,7 @@ TEST_F(HttpSession, ADeadlineEndsARequestWhoseBytesKeepDripping) {
     ASSERT_FALSE(outcome.result.ok());
     EXPECT_EQ(outcome.result.error().kind, HttpError::Kind::sessionTaskFailed);
     EXPECT_EQ(outcome.result.error().reason, "The request timed out.");
+    EXPECT_EQ(outcome.result.error().transportFailure, HttpError::Transport::timedOut);
     EXPECT_EQ(outcome.result.error().humanReadableDescription(), "The request timed out.");
 }
 

@@ -78,7 +78,13 @@ protected:
 };
 
 TEST_F(MainWindow, TitleSizeAndColumns) {
-    EXPECT_TRUE(window().windowTitle().startsWith("Feed"));
+    // Titled by what it shows, as the window list and the task bar name it.
+    EXPECT_TRUE(window().windowTitle().startsWith("Home")) << window().windowTitle().toStdString();
+    controller->postListViewModel().inputs().showSubreddit("python");
+    EXPECT_TRUE(window().windowTitle().startsWith("r/python"));
+    controller->postListViewModel().inputs().showFrontpage(
+        Threadwork::FrontpageCategory::popularPosts);
+    EXPECT_TRUE(window().windowTitle().startsWith("Popular"));
     auto* split = controller->mainSplitViewController();
     ASSERT_EQ(split->count(), 3);
     EXPECT_EQ(split->widget(0), static_cast<QWidget*>(split->sidebarViewController()));
@@ -232,7 +238,7 @@ TEST_F(MainWindow, TheSidebarFoldsAwayAndTheWidthsComeBack) {
 
 TEST_F(MainWindow, ShowToolbarHidesAndShowsIt) {
     EXPECT_TRUE(toolbar().isVisible());
-    QTest::keyClick(&window(), Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(&window(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(toolbar().isVisible());
     EXPECT_FALSE(controller->showToolbarAction()->isChecked());
     controller->showToolbarAction()->trigger();
@@ -266,7 +272,7 @@ TEST_F(MainWindow, TheMenuBarWithTheDesktopsConventions) {
         {"Edit", "Paste", "Ctrl+V"},
         {"Edit", "Select All", "Ctrl+A"},
         {"Edit", "Preferences…", "Ctrl+,"},
-        {"View", "Show Toolbar", "Ctrl+Alt+T"},
+        {"View", "Show Toolbar", "Ctrl+Shift+T"},
         {"View", "Customize Toolbar…", ""},
         {"View", "Toggle Sidebar", "Ctrl+Alt+S"},
         {"Go", "Search", "/"},
@@ -421,6 +427,9 @@ TEST_F(MainWindow, TheStatusBarTellsTheRequestsLeftOnceTheServiceAnswered) {
     ASSERT_TRUE(waitUntil([&] { return !line->text().isEmpty(); }));
     EXPECT_EQ(line->text(), "590 requests left · resets in 100 s");
     EXPECT_FALSE(line->property("warning").toBool());
+    QApplication::processEvents();
+    const int textRight = line->mapTo(&window(), line->contentsRect().topRight()).x();
+    EXPECT_LE(textRight, window().width() - 8) << "the text keeps clear of the window's edge";
     const QColor normal = line->palette().color(QPalette::WindowText);
 
     answer("4.0", "596");

@@ -69,14 +69,14 @@ protected:
     std::shared_ptr<OnboardingWindowController> controller;
 };
 
-TEST_F(Onboarding, WindowIsTitledOnlyAtItsFixedSize) {
+TEST_F(Onboarding, WindowIsTitledAndClosableAtItsFixedSize) {
     QWidget* window = controller->window();
     EXPECT_EQ(window->windowTitle(), "Welcome to Tavrin");
     EXPECT_EQ(window->size(), QSize(700, 500));
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
     EXPECT_TRUE(flags & Qt::WindowTitleHint);
-    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << "closing it quits the program";
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(registry.controllers.size(), 1u);

@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -17,6 +18,7 @@
 #include "Tavrin/ui/media/MediaPreviewViewController.h"
 #include "Tavrin/ui/media/MediaPreviewWindowController.h"
 #include "Tavrin/ui/media/PostDetailMediaImageView.h"
+#include "Tavrin/ui/support/FailureView.h"
 #include "Tavrin/ui/support/ProgressIndicatorView.h"
 #include "UiTesting.h"
 #include "support/CountedCommands.h"
@@ -88,16 +90,56 @@ TEST_F(DetailPane, LoadsAPostByIdentifierAndThenShowsIt) {
     EXPECT_EQ(service.requests("/comments/45xjdr").size(), 1u);
 }
 
-TEST_F(DetailPane, AFailedLoadPrintsAndStaysLoading) {
-    service.on("/comments/gone", Reply::json(404, R"({"message": "Not Found", "error": 404})"));
-    testing::internal::CaptureStdout();
-    model.inputs().startLoadingPost("gone");
-    ASSERT_TRUE(waitUntil([&] { return !service.requests("/comments/gone").empty(); }, 10s));
-    TestSupport::spin(300ms);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.rfind("Failed to fetch post: ", 0), 0u) << printed;
-    ASSERT_TRUE(pane.loadingView());
-    EXPECT_EQ(pane.postView(), nullptr);
+// A post opened by its address that cannot be had says why, with Retry and Open in Browser,
+// instead of "Loading…" forever; the failure is still printed.
+TEST_F(DetailPane, AFailedLoadSaysWhyAndOffersRetryAndTheBrowser) {
+    api->setRequestDeadline(400ms);
+    struct Row {
+        const char* name;
+        Reply reply;
+        const char* cause;
+    };
+    const Row rows[] = {
+        {"missing", Reply::json(404, R"({"message": "Not Found", "error": 404})"), "Not found"},
+        {"private", Reply::json(403, R"({"reason": "private", "message": "Forbidden"})"),
+         "This community is private"},
+        {"failing", Reply::json(503, "{}"), "Reddit is having trouble"},
+        {"dripping", Reply::json(200, QByteArray(4000, ' ')).dripping(50ms),
+         "Reddit didn't answer in time"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string id = std::string("gone") + row.name;
+        service.on(QString::fromStdString("/comments/" + id), row.reply);
+        testing::internal::CaptureStdout();
+        model.inputs().startLoadingPost(id);
+        ASSERT_TRUE(pane.loadingView());
+        FailureView* failure = pane.loadingView()->failureView();
+        ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }, 10s));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.rfind("Failed to fetch post: ", 0), 0u) << printed;
+        EXPECT_FALSE(pane.loadingView()->loadingIndicator()->isVisible());
+        EXPECT_EQ(failure->titleLabel()->text(), "Couldn't open this post");
+        EXPECT_TRUE(failure->explanationLabel()->text().startsWith(row.cause))
+            << failure->explanationLabel()->text().toStdString();
+        EXPECT_TRUE(failure->retryButton()->isVisible());
+        EXPECT_TRUE(failure->openInBrowserButton()->isVisible());
+        EXPECT_EQ(pane.loadingView()->webUrl().path(),
+                  QString::fromStdString("/comments/" + id + "/"));
+    }
+}
+
+TEST_F(DetailPane, RetryAfterAFailedLoadShowsThePost) {
+    service.on("/comments/45xjdr", std::vector<Reply>{Reply::json(503, "{}")});
+    model.inputs().startLoadingPost("45xjdr");
+    FailureView* failure = pane.loadingView()->failureView();
+    ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }, 10s));
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    failure->retryButton()->click();
+    EXPECT_FALSE(failure->isVisible());
+    EXPECT_TRUE(pane.loadingView()->loadingIndicator()->isAnimating());
+    ASSERT_TRUE(waitUntil([&] { return pane.postView() != nullptr; }, 10s));
+    EXPECT_EQ(pane.postView()->post().id().rawValue(), "t3_45xjdr");
 }
 
 // Settings of a name of their own: test programs run side by side.

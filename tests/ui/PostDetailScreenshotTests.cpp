@@ -1,4 +1,6 @@
+#include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
 
 #include "DetailTesting.h"
@@ -6,6 +8,7 @@
 #include "Tavrin/ui/detail/PostDetailListView.h"
 #include "Tavrin/ui/detail/PostDetailOrEmptyViewController.h"
 #include "Tavrin/ui/detail/PostDetailPlaceholderViews.h"
+#include "Tavrin/ui/support/FailureView.h"
 #include "Tavrin/ui/support/ProgressIndicatorView.h"
 #include "support/Screenshots.h"
 
@@ -129,6 +132,37 @@ TEST_F(PostDetailScreenshots, ThePaneLoadingAPostAndEmpty) {
         TestSupport::spin(100ms);
         shoot(pane, "detail-pane-loading-" + scheme);
         EXPECT_TRUE(pane.loadingView()) << "still loading when shot";
+    });
+}
+
+TEST_F(PostDetailScreenshots, TheStatesThatSayWhyNothingShows) {
+    api->setRequestDeadline(300ms);
+    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette&) {
+        PostDetailOrEmptyViewModel model;
+        PostDetailOrEmptyViewController pane{model, services};
+        pane.resize(600, 400);
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        const std::string gone = "gone" + scheme.toStdString();
+        service.on(QString::fromStdString("/comments/" + gone),
+                   Reply::json(200, QByteArray(4000, ' ')).dripping(50ms));
+        model.inputs().startLoadingPost(gone);
+        ASSERT_TRUE(waitUntil([&] { return pane.loadingView()->failureView()->isVisible(); }));
+        shoot(pane, "detail-pane-timed-out-" + scheme);
+
+        const std::string thread = "t3_" + scheme.toStdString();
+        service.on(QString::fromStdString("/comments/" + thread.substr(3)),
+                   std::vector<Reply>{Reply::json(503, "{}"), Reply::json(200, json.comments({}))});
+        model.inputs().displayPost(post(thread, "A post whose comments could not be had"));
+        auto* view = pane.postView();
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(waitUntil([&] { return view->listView()->notice() != nullptr; }));
+        TestSupport::spin(50ms);
+        shoot(pane, "thread-comments-failed-" + scheme);
+        qobject_cast<FailureView*>(view->listView()->notice())->retryButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<QLabel*>(view->listView()->notice()); }));
+        TestSupport::spin(50ms);
+        shoot(pane, "thread-no-comments-" + scheme);
     });
 }
 

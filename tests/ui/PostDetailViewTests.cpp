@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include "Tavrin/ui/detail/PostDetailListView.h"
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
 #include "Tavrin/ui/detail/StyledTextView.h"
+#include "Tavrin/ui/support/FailureView.h"
 #include "Tavrin/ui/support/VoteButton.h"
 
 using namespace Tavrin;
@@ -125,6 +128,45 @@ TEST_F(PostView, CommentsLoadAndAPlaceholderExpandsWhileTheModelIsChecked) {
     EXPECT_FALSE(model.data(model.index(rest), PostDetailListModel::expandingRole).toBool());
     EXPECT_FALSE(controller->listView()->spinnersTurning());
     EXPECT_EQ(service.requests("/comments/45xjdr").size(), 1u);
+}
+
+// A thread whose comments cannot be fetched says why in the state row, with Retry; one with
+// no comments says so. The model stays consistent while the notice comes and goes.
+TEST_F(PostView, TheStateRowSaysWhyThereAreNoComments) {
+    service.on("/comments/45xjdr",
+               std::vector<Reply>{Reply::json(500, "{}"), Reply::json(200, json.comments({}))});
+    auto p = post();
+    auto controller = postView(p);
+    controller->show();
+    auto& model = controller->model();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitUntil([&] { return controller->listView()->notice() != nullptr; }, 10s));
+    auto* failure = qobject_cast<FailureView*>(controller->listView()->notice());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(model.kind(model.stateRow()), Kind::notice);
+    EXPECT_FALSE(controller->listView()->isRowHidden(model.stateRow()));
+    EXPECT_FALSE(controller->listView()->spinnersTurning());
+    EXPECT_EQ(failure->titleLabel()->text(), "Couldn't load the comments");
+    EXPECT_TRUE(failure->explanationLabel()->text().startsWith("Reddit is having trouble"));
+    ASSERT_TRUE(waitUntil([&] { return failure->retryButton()->isVisible(); }));
+    EXPECT_GE(controller->listView()->visualRect(model.index(model.stateRow())).height(),
+              failure->sizeHint().height())
+        << "the row is as tall as its notice";
+    QApplication::processEvents();
+    EXPECT_EQ(failure->geometry(),
+              controller->listView()->visualRect(model.index(model.stateRow())))
+        << "the notice lies over its row";
+
+    failure->retryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return service.requests("/comments/45xjdr").size() == 2; }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto* label = qobject_cast<QLabel*>(controller->listView()->notice());
+            return label && label->text() == "No comments yet";
+        },
+        10s));
+    EXPECT_EQ(model.kind(model.stateRow()), Kind::notice);
+    EXPECT_EQ(model.comments().rowCount(), 0);
 }
 
 // A thread longer than the list lays out at once: after the first layout, an expansion far down

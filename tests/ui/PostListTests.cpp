@@ -14,6 +14,7 @@
 #include "Tavrin/ui/postlist/PostListFooterView.h"
 #include "Tavrin/ui/postlist/PostListImageCache.h"
 #include "Tavrin/ui/postlist/PostListToolbarView.h"
+#include "Tavrin/ui/support/FailureView.h"
 #include "Tavrin/ui/support/ProgressIndicatorView.h"
 #include "support/Screenshots.h"
 
@@ -153,6 +154,60 @@ TEST_F(PostList, PagingStartsPastNinetyPercentOnceAtATimeAndRetriesAfterAFailure
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].query.queryItemValue("after"), "t3_ikmxz9");
     EXPECT_EQ(controller->footerView()->state(), PostListFooterView::State::hidden);
+}
+
+// A reload during an outage keeps the posts shown; it says it could not refresh, and Retry
+// brings the new first page, which then replaces them at once.
+TEST_F(PostList, AReloadKeepsThePostsShownUntilItsFirstPageArrives) {
+    service.on("/best", {firstPage(), Reply::json(503, "{}"), secondPage()});
+    open();
+    ASSERT_TRUE(waitForRows(25));
+    ASSERT_TRUE(waitUntil([&] { return !controller->isFetchingNextPage(); }));
+    const std::string firstShown = rows().post(0).idRawValue();
+
+    listModel->inputs().reload();
+    EXPECT_EQ(rows().rowCount(), 25) << "nothing blanks while the reload runs";
+    EXPECT_EQ(controller->footerView()->state(), PostListFooterView::State::refreshing);
+    ASSERT_TRUE(waitUntil([&] {
+        return controller->footerView()->state() == PostListFooterView::State::refreshFailed;
+    }));
+    EXPECT_EQ(rows().rowCount(), 25);
+    EXPECT_EQ(rows().post(0).idRawValue(), firstShown);
+    EXPECT_EQ(controller->footerView()->messageLabel()->text(),
+              "Couldn't refresh this feed: Reddit is having trouble.");
+    EXPECT_TRUE(controller->footerView()->retryButton()->isVisible());
+    EXPECT_FALSE(controller->failureView()->isVisible());
+    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette&) {
+        QApplication::processEvents();
+        shoot("post-list-refresh-failed-" + scheme);
+    });
+
+    controller->footerView()->retryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return rows().rowCount() == 100; }));
+    EXPECT_EQ(rows().post(0).idRawValue(), nameOf(childrenOf("listing-best-01.json")[0]));
+    const auto requests = service.requests("/best");
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_FALSE(requests[2].query.hasQueryItem("after")) << "the reload's first page";
+    EXPECT_NE(controller->footerView()->state(), PostListFooterView::State::refreshFailed);
+}
+
+// A feed whose first page fails has nothing to keep: the failure takes the list's place.
+TEST_F(PostList, AFailedFirstPageSaysWhyInPlaceOfTheList) {
+    service.on("/best",
+               {Reply::json(404, R"({"reason": "banned", "message": "Not Found"})"), firstPage()});
+    open();
+    ASSERT_TRUE(waitUntil([&] { return controller->failureView()->isVisible(); }));
+    EXPECT_EQ(controller->failureView()->titleLabel()->text(), "Couldn't load this feed");
+    EXPECT_TRUE(controller->failureView()->explanationLabel()->text().startsWith(
+        "This community was banned"));
+    EXPECT_FALSE(controller->failureView()->retryButton()->isVisible())
+        << "a banned community does not come back by trying again";
+    EXPECT_FALSE(controller->loadingIndicator()->isVisible());
+    EXPECT_EQ(controller->footerView()->state(), PostListFooterView::State::hidden);
+    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette&) {
+        QApplication::processEvents();
+        shoot("post-list-first-page-failed-" + scheme);
+    });
 }
 
 TEST_F(PostList, AFirstPageTooShortToScrollIsFollowedByTheNext) {

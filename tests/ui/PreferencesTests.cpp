@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolBar>
@@ -51,7 +52,25 @@ TEST_F(Preferences, TwoPanesSwitchedFromTheToolbar) {
 
     preferences->paneActions()[0]->trigger();
     EXPECT_EQ(preferences->generalPane()->signOutButton()->text(), "Logout");
-    preferences->generalPane()->signOutButton()->click();
+}
+
+// Signing out removes what is stored: it asks first, and Cancel changes nothing.
+TEST_F(Preferences, LogoutAsksBeforeSigningOut) {
+    auto* general = preferences->generalPane();
+    general->signOutButton()->click();
+    QMessageBox* question = general->signOutConfirmation();
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->text(), "Sign out of Tavrin?");
+    EXPECT_EQ(signOuts, 0);
+    question->button(QMessageBox::Cancel)->click();
+    EXPECT_EQ(signOuts, 0);
+    ASSERT_TRUE(waitUntil([&] { return general->signOutConfirmation() == nullptr; }));
+
+    general->signOutButton()->click();
+    for (QAbstractButton* button : general->signOutConfirmation()->buttons()) {
+        if (button->text() == "Sign Out") button->click();
+    }
     EXPECT_EQ(signOuts, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include "Tavrin/ui/search/SearchHintViewController.h"
 #include "Tavrin/ui/search/SearchHintWindowController.h"
 #include "Tavrin/ui/sidebar/SidebarViewController.h"
+#include "support/Screenshots.h"
 
 using namespace Tavrin;
 using namespace UiTesting;
@@ -89,9 +91,7 @@ TEST_F(SearchHints, KeysGoToTheFieldUntilThereIsSomethingToMove) {
     returns.clear();
     ASSERT_EQ(selectedRow(), -1);
     QTest::keyClick(field(), Qt::Key_Up);
-    QTest::keyClick(field(), Qt::Key_Return);
     EXPECT_EQ(beyond.keys, std::vector<int>({Qt::Key_Up}));
-    EXPECT_EQ(returns.count(), 1);
     expectFieldKeepsTheKeyboard();
 }
 
@@ -196,7 +196,7 @@ TEST_F(SearchHints, ClickingIntoAFieldWithTextReopensWithTheLastSuggestions) {
     EXPECT_EQ(hints()->window()->geometry().topLeft(),
               field()->mapToGlobal(QPoint(0, field()->height())));
     EXPECT_GE(hints()->window()->width(), 300);
-    EXPECT_GE(hints()->window()->height(), 200);
+    EXPECT_EQ(hints()->window()->height(), hints()->viewController()->preferredHeight());
 
     QTest::keyClick(field(), Qt::Key_Escape);
     field()->clear();
@@ -209,6 +209,53 @@ TEST_F(SearchHints, TheProgramLosingTheDesktopsFocusCloses) {
     // What the platform reports when another program comes to the front.
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_FALSE(hints());
+}
+
+// The list is as tall as what it holds, says when it waits and when nothing matches, and
+// Return with nothing highlighted opens what was typed.
+TEST_F(SearchHints, TheListSaysWhatItIsDoingAndFitsItsRows) {
+    world.service.on("/api/search_reddit_names",
+                     std::vector<TestSupport::Reply>{
+                         TestSupport::Reply::json(200, R"({"names": []})").parked()});
+    QTest::keyClicks(field(), "zzqx");
+    ASSERT_TRUE(hints());
+    QLabel* status = hints()->viewController()->statusLabel();
+    EXPECT_EQ(status->text(), "Searching\u2026");
+    EXPECT_TRUE(status->isVisible());
+    const int oneLine = hints()->window()->height();
+    EXPECT_LT(oneLine, 80) << "a status line, not a 200-pixel box";
+    ASSERT_TRUE(waitUntil([&] {
+        world.service.releaseParked();
+        return status->text() == "No subreddits match";
+    }));
+    EXPECT_EQ(hints()->window()->height(), oneLine);
+    TestSupport::saveScreenshot(*hints()->window(), "search-no-match");
+
+    world.service.on("/api/search_reddit_names", TestSupport::Reply::json(503, "{}"));
+    QTest::keyClick(field(), Qt::Key_Z);
+    ASSERT_TRUE(
+        waitUntil([&] { return status->text() == "Couldn't search: Reddit is having trouble."; }));
+}
+
+TEST_F(SearchHints, ReturnWithNothingHighlightedOpensTheTypedSubreddit) {
+    const auto cases = std::vector<std::pair<QString, QString>>{
+        {"r/AskScience", "AskScience"}, {"/r/linux/", "linux"}, {"python", "python"}};
+    for (const auto& [typed, opened] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        field()->clear();
+        QTest::keyClicks(field(), typed);
+        ASSERT_TRUE(hints());
+        QTest::keyClick(field(), Qt::Key_Return);
+        EXPECT_FALSE(hints());
+        EXPECT_EQ(feedSubreddit(), opened);
+    }
+    // Not a name: the first suggestion.
+    field()->clear();
+    typeAndWaitForSuggestions("py thon");
+    const QString first =
+        hints()->viewController()->listView()->model()->index(0, 0).data().toString();
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(feedSubreddit(), first);
 }
 
 }  // namespace

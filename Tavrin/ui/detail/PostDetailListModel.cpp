@@ -36,8 +36,14 @@ PostDetailListModel::RowKind PostDetailListModel::kind(int row) const {
     if (place.section == commentSection_)
         return comments_->row(place.at).isMore ? RowKind::more : RowKind::comment;
     if (place.section == header_) return RowKind::header;
-    // The state row shows the thread loading; other states would be kinds of their own.
-    return RowKind::loading;
+    return stateKind_;
+}
+
+void PostDetailListModel::setStateKind(RowKind kind) {
+    if (kind == stateKind_) return;
+    stateKind_ = kind;
+    const QModelIndex at = index(stateRow());
+    emit dataChanged(at, at, {rowKindRole});
 }
 
 const CommentRowSnapshot* PostDetailListModel::snapshot(int row) const {

@@ -21,7 +21,8 @@ class PostDetailListModel : public SectionedListModel {
     Q_OBJECT
 
 public:
-    enum class RowKind { header, loading, comment, more };
+    // notice: the state row says why there are no comments (a failure, or none yet).
+    enum class RowKind { header, loading, notice, comment, more };
     enum Role {
         rowKindRole = Qt::UserRole + 1,
         depthRole,
@@ -41,8 +42,9 @@ public:
     // The header widget shows something else, or asks for another height.
     void headerChanged();
     std::uint64_t headerGeneration() const { return headerGeneration_; }
-    // Says what the thread is doing when it shows no comments yet; loading is all it says today.
+    // Says what the thread is doing when it shows no comments: loading, or a notice.
     int stateRow() const { return sectionRow(state_); }
+    void setStateKind(RowKind kind);
     Section commentSection() const { return commentSection_; }
     // The row of the tree's element `i`; `i` may be the count of elements (the row after them).
     int commentRow(int i) const { return sectionRow(commentSection_, i); }
@@ -87,6 +89,7 @@ private:
     Section header_ = -1;
     std::uint64_t headerGeneration_ = 0;
     Section state_ = -1;
+    RowKind stateKind_ = RowKind::loading;
     Section commentSection_ = -1;
     MarkdownCache markdown_;
     std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash> expanding_;

@@ -47,6 +47,12 @@ PostDetailListView::PostDetailListView(PostDetailListModel& model, PostDetailRow
         for (int row : model_.expandingRows()) update(model_.index(row));
     });
     makeActions();
+    delegate_.setNoticeHeight([this](int width) {
+        if (!notice_) return 0;
+        const int height = notice_->hasHeightForWidth() ? notice_->heightForWidth(width) : 0;
+        constexpr int roomy = 160;
+        return std::max({height, notice_->sizeHint().height(), roomy});
+    });
 }
 
 // A long thread is first laid out a hundred rows a turn, so that its first rows paint at once.
@@ -268,12 +274,28 @@ void PostDetailListView::applyCollapsedRows() {
         if (isRowHidden(row) != hidden[std::size_t(row)])
             setRowHidden(row, hidden[std::size_t(row)]);
     }
-    setRowHidden(model_.stateRow(), !loadingRowVisible_);
+    setRowHidden(model_.stateRow(), !loadingRowVisible_ && !notice_);
 }
 
 void PostDetailListView::setLoadingRowVisible(bool visible) {
+    if (visible && notice_) setNotice(nullptr);
     loadingRowVisible_ = visible;
-    setRowHidden(model_.stateRow(), !visible);
+    setRowHidden(model_.stateRow(), !visible && !notice_);
+    updateSpinners();
+}
+
+void PostDetailListView::setNotice(QWidget* notice) {
+    const QModelIndex at = model_.index(model_.stateRow());
+    // The one it replaces goes with it.
+    if (notice_) setIndexWidget(at, nullptr);
+    notice_ = notice;
+    model_.setStateKind(notice ? Kind::notice : Kind::loading);
+    if (notice) {
+        loadingRowVisible_ = false;
+        setIndexWidget(at, notice);
+    }
+    setRowHidden(model_.stateRow(), !loadingRowVisible_ && !notice_);
+    emit delegate_.sizeHintChanged(at);
     updateSpinners();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -31,7 +32,10 @@ public:
     // Until it has one, a click on a link opens nothing.
     void setLinkOpener(LinkOpener links) { links_ = std::move(links); }
 
+    // The state row: the spinner, or a notice (a widget the list then owns) in its place.
     void setLoadingRowVisible(bool visible);
+    void setNotice(QWidget* notice);
+    QWidget* notice() const { return notice_; }
     // Hides the replies of collapsed comments and shows the others again.
     void applyCollapsedRows();
     // Spinners turn while a row loads.
@@ -113,6 +117,7 @@ private:
     QString pressedLink_;
     QTimer spinnerTimer_;
     bool loadingRowVisible_ = false;
+    QPointer<QWidget> notice_;
 };
 
 }  // namespace Tavrin

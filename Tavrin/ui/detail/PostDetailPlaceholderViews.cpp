@@ -5,7 +5,10 @@
 
 #include <cstdio>
 
+#include "Tavrin/ui/support/FailureView.h"
+#include "Tavrin/ui/support/LinkOpener.h"
 #include "Tavrin/ui/support/ProgressIndicatorView.h"
+#include "TavrinConfig.h"
 
 namespace Tavrin {
 
@@ -49,11 +52,46 @@ PostDetailLoadingViewController::PostDetailLoadingViewController(std::string pos
     loadingIndicator_->show();
     loadingIndicator_->startAnimation();
     textField_ = makePaneMessageLabel(tr("Loading\u2026"), this);
+    failure_ = new FailureView(this);
+    failure_->setAlsoOffered(FailureCause::retry | FailureCause::openInBrowser);
+    failure_->setHandlers({[this] { load(); },
+                           [this] {
+                               LinkOpener(
+                                   LinkPolicy(QUrl(QString::fromUtf8(TavrinConfig::webBaseUrl))))
+                                   .open(webUrl(), this);
+                           },
+                           {}});
+    failure_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(loadingIndicator_, 0, Qt::AlignHCenter);
     layout->addWidget(textField_, 0, Qt::AlignHCenter);
+    layout->addWidget(failure_);
     layout->addStretch(1);
+}
+
+QUrl PostDetailLoadingViewController::webUrl() const {
+    // An identifier is "t3_abc" or "abc"; the site finds a post by the part after the kind.
+    const auto separator = postId_.find('_');
+    const std::string id = separator == std::string::npos ? postId_ : postId_.substr(separator + 1);
+    QUrl url(QString::fromUtf8(TavrinConfig::webBaseUrl));
+    url.setPath(QStringLiteral("/comments/%1/").arg(QString::fromStdString(id)));
+    return url;
+}
+
+void PostDetailLoadingViewController::showLoading() {
+    failure_->hide();
+    loadingIndicator_->show();
+    loadingIndicator_->startAnimation();
+    textField_->show();
+}
+
+void PostDetailLoadingViewController::showFailure(const Threadwork::RedditError& error) {
+    loadingIndicator_->stopAnimation();
+    loadingIndicator_->hide();
+    textField_->hide();
+    failure_->setCause(FailureCause::of(error), tr("Couldn't open this post"));
+    failure_->show();
 }
 
 void PostDetailLoadingViewController::showEvent(QShowEvent* event) {
@@ -62,6 +100,8 @@ void PostDetailLoadingViewController::showEvent(QShowEvent* event) {
 }
 
 void PostDetailLoadingViewController::load() {
+    disposables.cancelAll();
+    showLoading();
     dependencies.get<HasRedditService>()
         .redditService()
         ->loadPost(postId_)
@@ -71,9 +111,10 @@ void PostDetailLoadingViewController::load() {
                 auto finish = didFinishLoading;
                 if (finish) finish(post);
             },
-            [](const Threadwork::RedditError& error) {
+            [this](const Threadwork::RedditError& error) {
                 std::printf("Failed to fetch post: %s\n", error.localizedDescription().c_str());
                 std::fflush(stdout);
+                showFailure(error);
             })
         .store(disposables);
 }

@@ -13,6 +13,7 @@ class QLabel;
 
 namespace Tavrin {
 
+class FailureView;
 class ProgressIndicatorView;
 
 // The pane's look when it shows no post: a large, light, centred line of text.
@@ -31,7 +32,7 @@ private:
 };
 
 // Fetches a post known only by its identifier, showing "Loading…" meanwhile. A failure is
-// printed and the view stays as it is.
+// printed and shown with its cause, Retry and Open in Browser.
 class PostDetailLoadingViewController : public QWidget {
     Q_OBJECT
 
@@ -44,17 +45,23 @@ public:
     std::function<void(const RedditPost&)> didFinishLoading;
     const std::string& postId() const { return postId_; }
     ProgressIndicatorView* loadingIndicator() const { return loadingIndicator_; }
+    FailureView* failureView() const { return failure_; }
+    // The post's page on the web site.
+    QUrl webUrl() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void load();
+    void showLoading();
+    void showFailure(const Threadwork::RedditError& error);
 
     Dependencies dependencies;
     std::string postId_;
     ProgressIndicatorView* loadingIndicator_;
     QLabel* textField_;
+    FailureView* failure_;
     bool started_ = false;
     Basalt::DisposeBag disposables;
 };

@@ -177,7 +177,12 @@ QSize PostDetailRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     const int row = index.row();
     const auto key = keyOf(row, width);
     // The state row: the only one without a key.
-    if (!key) return {width, row == model_.stateRow() ? loadingRowHeight : 0};
+    if (!key) {
+        if (row != model_.stateRow()) return {width, 0};
+        if (model_.kind(row) == Kind::notice)
+            return {width, noticeHeight_ ? noticeHeight_(width) : loadingRowHeight};
+        return {width, loadingRowHeight};
+    }
     if (auto known = layouts_.knownHeight(*key)) return {width, *known};
     if (!estimated_.empty() && estimated_.count(key->row)) {
         if (const CommentRowSnapshot* shown = model_.snapshot(row))
@@ -191,7 +196,8 @@ void PostDetailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const Kind kind = kindOf(index);
     const QRect rect = option.rect;
     const QPalette& palette = option.palette;
-    if (kind == Kind::header) return;
+    // The header and a notice are widgets of their own.
+    if (kind == Kind::header || kind == Kind::notice) return;
     if (kind == Kind::loading) {
         paintSpinner(painter,
                      QRectF(rect.center().x() - spinnerSide / 2.0, rect.top() + 20, spinnerSide,
@@ -339,8 +345,11 @@ void PostDetailRowDelegate::setEditorData(QWidget* editor, const QModelIndex& in
 void PostDetailRowDelegate::updateEditorGeometry(QWidget* editor,
                                                  const QStyleOptionViewItem& option,
                                                  const QModelIndex& index) const {
-    // The header is the row's own widget; a comment's text browser lies over its body.
-    editor->setGeometry(kindOf(index) == Kind::header ? option.rect : bodyRect(option, index));
+    // The header and a notice are their rows' own widgets; a comment's text browser lies over
+    // its body.
+    const Kind kind = kindOf(index);
+    editor->setGeometry(kind == Kind::header || kind == Kind::notice ? option.rect
+                                                                     : bodyRect(option, index));
 }
 
 }  // namespace Tavrin

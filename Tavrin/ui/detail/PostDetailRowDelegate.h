@@ -34,6 +34,10 @@ public:
                           std::size_t layoutsKept = defaultLayoutsKept);
 
     // The header row's height for a width, within the list's visible height.
+    // The height of the state row's notice at a width.
+    void setNoticeHeight(std::function<int(int width)> noticeHeight) {
+        noticeHeight_ = std::move(noticeHeight);
+    }
     void setHeaderHeight(std::function<int(int width, int visibleHeight)> headerHeight) {
         headerHeight_ = std::move(headerHeight);
     }
@@ -106,6 +110,7 @@ private:
     QPalette palette_;
     std::optional<LinkOpener> links_;
     std::function<int(int, int)> headerHeight_;
+    std::function<int(int)> noticeHeight_;
     int visibleHeight_ = 0;
     int spinnerStep_ = 0;
     mutable RowLayoutStore<CommentLayout> layouts_;

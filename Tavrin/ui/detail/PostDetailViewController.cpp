@@ -1,6 +1,8 @@
 #include "Tavrin/ui/detail/PostDetailViewController.h"
 
+#include <QLabel>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Basalt/stream/Bind.h"
@@ -12,6 +14,7 @@
 #include "Tavrin/ui/detail/PostDetailListModel.h"
 #include "Tavrin/ui/detail/PostDetailListView.h"
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
+#include "Tavrin/ui/support/FailureView.h"
 #include "Tavrin/ui/support/FreedMemory.h"
 #include "TavrinConfig.h"
 
@@ -50,6 +53,9 @@ PostDetailViewController::PostDetailViewController(RedditPost post, Dependencies
                                           CommentRowSnapshot::BodyRendering::fromCacheOnly);
         },
         markdown_);
+    model_->comments().setFetchFailed([this](const Graph::StoreError& error) {
+        log_.error("Failed to fetch comments: %{public}@", error.description);
+    });
     // An expansion renumbers every row after it: the rows do not show their position.
     model_->comments().setPropertiesNotShown({"index"});
     // A row shows its comment's score, text and vote: another load of the thread changes
@@ -148,6 +154,7 @@ void PostDetailViewController::rebuild() {
     model_->comments().show(viewContext_, Queries::commentRowsOfPost(viewModel_->postObjectId()));
     installHeader();
     listView_->scrollToTop();
+    listView_->setNotice(nullptr);
     if (model_->comments().rowCount() > 0) {
         // Shown from the store: no request.
         setLoadingRowVisible(false, true);
@@ -193,13 +200,41 @@ void PostDetailViewController::loadComments() {
             [this, postId](Basalt::Unit) {
                 setLoadingRowVisible(false);
                 log_.debug("Successfully fetched comments for link %{public}@", postId);
+                if (model_->comments().rowCount() == 0) showNoComments();
             },
             [this, postId](const Threadwork::RedditError& error) {
                 setLoadingRowVisible(false);
                 log_.error("Failed to fetch comments for link %{public}@: %{public}@", postId,
                            error.localizedDescription());
+                showCommentsFailure(error);
             })
         .store(disposables);
+}
+
+void PostDetailViewController::showNoComments() {
+    auto* notice = new QLabel(tr("No comments yet"));
+    QFont font = notice->font();
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    notice->setFont(font);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setForegroundRole(QPalette::PlaceholderText);
+    listView_->setNotice(notice);
+}
+
+void PostDetailViewController::showCommentsFailure(const Threadwork::RedditError& error) {
+    auto* notice = new FailureView;
+    QPointer<PostDetailViewController> self(this);
+    notice->setHandlers({[self] {
+                             // Retried from the notice's own button: it goes after this turn.
+                             if (self)
+                                 QTimer::singleShot(0, self, [self] { self->loadComments(); });
+                         },
+                         [self] {
+                             if (self) self->openInBrowser();
+                         },
+                         {}});
+    notice->setCause(FailureCause::of(error), tr("Couldn't load the comments"));
+    listView_->setNotice(notice);
 }
 
 void PostDetailViewController::setLoadingRowVisible(bool visible, bool force) {

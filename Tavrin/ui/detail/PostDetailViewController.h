@@ -70,6 +70,8 @@ private:
     void letGoOfTheThread();
     void installHeader();
     void loadComments();
+    void showNoComments();
+    void showCommentsFailure(const Threadwork::RedditError& error);
     void setLoadingRowVisible(bool visible, bool force = false);
     void linkPreviewClicked(std::optional<QUrl> address);
     void followModelChanges();

@@ -7,15 +7,26 @@
 #include <QToolBar>
 
 #include "Basalt/stream/Bind.h"
+#include "Tavrin/presentation/NamedImages.h"
+#include "Tavrin/presentation/VoteButtonImages.h"
+#include "Tavrin/ui/main/MainWindowToolbar.h"
 #include "Tavrin/ui/media/MediaPreviewWindowController.h"
 #include "Tavrin/ui/support/AppMenu.h"
+#include "Tavrin/ui/support/TintedIcon.h"
 
 namespace Tavrin {
 
 namespace {
 
-QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget& widget) {
-    return QIcon::fromTheme(QString::fromLatin1(name), widget.style()->standardIcon(fallback));
+// The main window's pictures, tinted from the palette, so both windows look alike in either.
+QIcon named(const char* name) {
+    return tintedIcon(NamedImages::fromResources(), QString::fromLatin1(name), QPalette::ButtonText,
+                      MainWindowToolbar::toolbarImageSide);
+}
+
+// A vote's picture keeps its colour; the plain one takes the toolbar's.
+QIcon voteIcon(const QImage& image, const QImage& plain) {
+    return image == plain ? tintedIcon(image) : QIcon(QPixmap::fromImage(image));
 }
 
 QWidget* flexibleSpaceWidget(QWidget* parent) {
@@ -79,7 +90,6 @@ PostDetailWindowController::PostDetailWindowController(
 PostDetailWindowController::~PostDetailWindowController() = default;
 
 void PostDetailWindowController::makeActions() {
-    QWidget& window = *toolbar_;
     auto make = [&](const QString& identifier, const QString& label, const QString& toolTip,
                     QIcon icon) {
         auto* action = new QAction(icon, label, toolbar_);
@@ -88,25 +98,24 @@ void PostDetailWindowController::makeActions() {
         return action;
     };
     auto* open = make(QStringLiteral("open-in-browser"), tr("Open in Browser"),
-                      tr("Open current post in a web browser"),
-                      themeIcon("internet-web-browser", QStyle::SP_DirLinkIcon, window));
+                      tr("Open current post in a web browser"), named("open-in-browser"));
     connect(open, &QAction::triggered, this, [this] { performOpenInBrowser(); });
     // Share and Save have nothing to do yet: they stay disabled.
-    make(QStringLiteral("share"), tr("Share"), tr("Share"),
-         themeIcon("emblem-shared", QStyle::SP_ArrowForward, window))
-        ->setEnabled(false);
-    make(QStringLiteral("save"), tr("Save"), tr("Save current post for later"),
-         themeIcon("bookmark-new", QStyle::SP_DialogSaveButton, window))
+    make(QStringLiteral("share"), tr("Share"), tr("Share"), named("share"))->setEnabled(false);
+    make(QStringLiteral("save"), tr("Save"), tr("Save current post for later"), named("bookmark"))
         ->setEnabled(false);
     auto* up = make(QStringLiteral("vote-up"), tr("Upvote"), tr("Vote on the current post up"), {});
     auto* down =
         make(QStringLiteral("vote-down"), tr("Downvote"), tr("Vote on the current post down"), {});
     connect(up, &QAction::triggered, this, [this] { performUpvote(); });
     connect(down, &QAction::triggered, this, [this] { performDownvote(); });
-    Basalt::bind(viewModel_->upvoteToolbarButtonImage(), toolbar_,
-                 [up](const QImage& image) { up->setIcon(QIcon(QPixmap::fromImage(image))); });
-    Basalt::bind(viewModel_->downvoteToolbarButtonImage(), toolbar_,
-                 [down](const QImage& image) { down->setIcon(QIcon(QPixmap::fromImage(image))); });
+    const auto votes = VoteButtonImages::fromResources();
+    Basalt::bind(
+        viewModel_->upvoteToolbarButtonImage(), toolbar_,
+        [up, votes](const QImage& image) { up->setIcon(voteIcon(image, votes->plainUp())); });
+    Basalt::bind(
+        viewModel_->downvoteToolbarButtonImage(), toolbar_,
+        [down, votes](const QImage& image) { down->setIcon(voteIcon(image, votes->plainDown())); });
 }
 
 QAction* PostDetailWindowController::action(const QString& identifier) const {

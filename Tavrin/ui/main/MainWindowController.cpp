@@ -108,6 +108,17 @@ MainWindowController::~MainWindowController() {
     delete splitView_;
 }
 
+QString MainWindowController::windowTitleFor(const RedditFeed& feed) {
+    QString shown;
+    if (const auto name = feed.subreddit()) {
+        shown = QStringLiteral("r/") + QString::fromStdString(*name);
+    } else {
+        const std::string category = feed.frontpageCategoryRawValue().value_or("home");
+        shown = category == "popular" ? tr("Popular") : category == "all" ? tr("All") : tr("Home");
+    }
+    return isDemoBuild ? tr("%1 (Demo)").arg(shown) : shown;
+}
+
 QMainWindow* MainWindowController::makeWindow(ApplicationCommands& commands) {
     auto* window = new QMainWindow;
     mainWindow_ = window;
@@ -130,6 +141,8 @@ QMainWindow* MainWindowController::makeWindow(ApplicationCommands& commands) {
 
     rateLimitLabel_ = new QLabel(window);
     rateLimitLabel_->setObjectName(QStringLiteral("rateLimit"));
+    // Clear of the window's edge, as the platform's status lines keep their text.
+    rateLimitLabel_->setContentsMargins(0, 0, 8, 0);
     window->statusBar()->addPermanentWidget(rateLimitLabel_);
     window->statusBar()->setSizeGripEnabled(false);
 
@@ -163,7 +176,7 @@ void MainWindowController::makeActions() {
     showToolbarAction_ = new QAction(tr("Show Toolbar"), window);
     showToolbarAction_->setCheckable(true);
     showToolbarAction_->setChecked(true);
-    showToolbarAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+T")));
+    showToolbarAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
     connect(showToolbarAction_, &QAction::toggled, this,
             [this](bool shown) { toolbar_->setVisible(shown); });
 
@@ -221,7 +234,10 @@ void MainWindowController::bindModels() {
                  [&window](std::optional<int> index) { window.selectedPostIndexChanged(index); });
     Basalt::bind(list.numberOfPosts(), receiver,
                  [&window](int count) { window.numberOfPostsChanged(count); });
-    Basalt::bind(list.feed(), receiver, [this](const RedditFeed& feed) { feed_ = feed; });
+    Basalt::bind(list.feed(), receiver, [this](const RedditFeed& feed) {
+        feed_ = feed;
+        mainWindow_->setWindowTitle(windowTitleFor(feed));
+    });
     Basalt::bind(dependencies_.get<Threadwork::HasRedditApiService>().redditApi()->rateLimitInfo(),
                  receiver, [this](const Threadwork::RateLimitInfo& info) { showRateLimit(info); });
 }
@@ -323,6 +339,7 @@ void MainWindowController::showSearchHints() {
         hints->viewController()->setSearchResults(currentSearchResults_);
         searchHintWindowController_ = hints;
     }
+    hints->viewController()->setQuery(toolbar_->searchField()->text());
     hints->showAttached();
 }
 

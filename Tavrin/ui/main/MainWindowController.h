@@ -82,6 +82,8 @@ public:
     void performPostListNextPost();
 
 private:
+    // What the window's title says: the feed or subreddit it shows.
+    static QString windowTitleFor(const RedditFeed& feed);
     QMainWindow* makeWindow(ApplicationCommands& commands);
     void makeActions();
     void bindModels();

@@ -27,7 +27,8 @@ OnboardingWindowController::OnboardingWindowController(WindowRegistry& registry,
     signInViewController_->hide();
     viewController_->setContentViewController(welcome, false);
 
-    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
     window->setWindowTitle(tr("Welcome to Tavrin"));
     window->setFixedSize(contentWidth, contentHeight);
     setWindow(std::move(window), QStringLiteral("Onboarding Window"));
@@ -41,10 +42,6 @@ OnboardingWindowController::OnboardingWindowController(WindowRegistry& registry,
     signInViewController_->signInCompleted = [controller] {
         if (controller) controller->close();
     };
-}
-
-bool OnboardingWindowController::acceptsClose(const QCloseEvent& event) const {
-    return !event.spontaneous();
 }
 
 }  // namespace Tavrin

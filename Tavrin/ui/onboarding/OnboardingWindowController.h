@@ -9,8 +9,9 @@ namespace Tavrin {
 
 class OnboardingViewController;
 
-// The window shown while nobody is signed in: the welcome page, then the sign-in page. The user
-// cannot close it; it closes itself once the sign-in is complete.
+// The window shown while nobody is signed in: the welcome page, then the sign-in page. It closes
+// itself once the sign-in is complete; closed by the user before that, the program quits (the
+// shell's part).
 class OnboardingWindowController : public WindowController {
     Q_OBJECT
 
@@ -29,10 +30,6 @@ public:
     OnboardingViewController* viewController() const { return viewController_; }
     // Exists from the start, so that a callback reaches it whichever page is shown.
     SignInViewController* signInViewController() const { return signInViewController_; }
-
-protected:
-    // Only the window system's close (its title bar, a shortcut) is refused.
-    bool acceptsClose(const QCloseEvent& event) const override;
 
 private:
     Dependencies dependencies_;

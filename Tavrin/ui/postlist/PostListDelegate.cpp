@@ -145,9 +145,23 @@ void PostListDelegate::paintBadge(QPainter& painter, const PostListRowSnapshot& 
     if (badge.isNull()) return;
     QSizeF size = badge.deviceIndependentSize();
     size.scale(rect.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRectF(rect.right() - size.width(), rect.bottom() - size.height(),
-                             size.width(), size.height()),
-                      badge);
+    const QRectF at(rect.right() - size.width(), rect.bottom() - size.height(), size.width(),
+                    size.height());
+    // White on a dark backing reads on a light picture as on a dark one.
+    QImage white = badge.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter tint(&white);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(white.rect(), Qt::white);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 150));
+    constexpr qreal inset = 2;
+    painter.drawRoundedRect(at.adjusted(inset, inset, -inset, -inset), 4, 4);
+    painter.drawImage(at.adjusted(2 * inset, 2 * inset, -2 * inset, -2 * inset), white);
+    painter.restore();
 }
 
 void PostListDelegate::paintVoteButtons(QPainter& painter, const PostListRowSnapshot& row,

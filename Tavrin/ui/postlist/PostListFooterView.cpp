@@ -23,19 +23,43 @@ PostListFooterView::PostListFooterView(QWidget* parent)
     setState(State::hidden);
 }
 
-void PostListFooterView::setState(State state) {
+namespace {
+
+QString uiText(const char* text) {
+    return QCoreApplication::translate("PostListFooterView", text);
+}
+
+QString withCause(const QString& headline, const std::optional<FailureCause>& cause) {
+    if (!cause) return headline + QLatin1Char('.');
+    return headline + QStringLiteral(": ") + cause->title() + QLatin1Char('.');
+}
+
+}  // namespace
+
+void PostListFooterView::setState(State state, std::optional<FailureCause> cause) {
     state_ = state;
     switch (state) {
         case State::hidden:
             hide();
             return;
         case State::failed:
-            message_->setText(
-                QCoreApplication::translate("PostListFooterView", "Couldn't load more posts."));
+            message_->setText(withCause(uiText("Couldn't load more posts"), cause));
+            message_->setToolTip(cause ? cause->explanation() : QString());
+            retryButton_->show();
+            break;
+        case State::refreshing:
+            message_->setText(uiText("Refreshing\u2026"));
+            message_->setToolTip({});
+            retryButton_->hide();
+            break;
+        case State::refreshFailed:
+            message_->setText(withCause(uiText("Couldn't refresh this feed"), cause));
+            message_->setToolTip(cause ? cause->explanation() : QString());
             retryButton_->show();
             break;
         case State::endOfFeed:
-            message_->setText(QCoreApplication::translate("PostListFooterView", "No more posts"));
+            message_->setText(uiText("No more posts"));
+            message_->setToolTip({});
             retryButton_->hide();
             break;
     }

@@ -3,6 +3,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+
+#include "Tavrin/presentation/FailureCause.h"
 
 class QLabel;
 class QPushButton;
@@ -10,17 +13,19 @@ class QPushButton;
 namespace Tavrin {
 
 // The line under the list that says how paging stands: nothing while more may come, a failed
-// page with a retry button, or the end of the feed.
+// page with its cause and a retry button, the end of the feed, or a reload under way or failed
+// while the posts shown before stay.
 class PostListFooterView : public QWidget {
     Q_OBJECT
 
 public:
-    enum class State { hidden, failed, endOfFeed };
+    enum class State { hidden, failed, endOfFeed, refreshing, refreshFailed };
 
     explicit PostListFooterView(QWidget* parent = nullptr);
 
     State state() const { return state_; }
-    void setState(State state);
+    // The cause says why a page or a reload failed.
+    void setState(State state, std::optional<FailureCause> cause = std::nullopt);
     void setRetryClicked(std::function<void()> retry) { retry_ = std::move(retry); }
 
     QLabel* messageLabel() const { return message_; }

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include <unordered_set>
 
 #include "Basalt/stream/Bind.h"
@@ -19,6 +21,7 @@
 #include "Tavrin/ui/postlist/PostListImageCache.h"
 #include "Tavrin/ui/postlist/PostListModel.h"
 #include "Tavrin/ui/postlist/PostListToolbarView.h"
+#include "Tavrin/ui/support/FailureView.h"
 #include "Tavrin/ui/support/ProgressIndicatorView.h"
 
 namespace Tavrin {
@@ -32,6 +35,16 @@ QString uiText(const char* text) {
 constexpr double pagingThreshold = 0.9;
 
 using IdSet = std::unordered_set<Graph::ObjectID, Graph::ObjectIDHash>;
+
+FailureCause storeFailure(const Graph::StoreError& error) {
+    return FailureCause::of(Threadwork::RedditError::store(error.description));
+}
+
+// A feed whose first page is stored shows at once; one without waits for it.
+bool hasFirstPage(const RedditFeed& feed) {
+    const auto next = nextPageRequest(feed);
+    return !next.ok() || !next.value() || next.value()->after.has_value();
+}
 
 }  // namespace
 
@@ -58,7 +71,8 @@ PostListViewController::PostListViewController(PostListViewModelType& viewModel,
       delegate_(new PostListDelegate(*model_, *images_, *list_)),
       footer_(new PostListFooterView),
       loadingIndicator_(new ProgressIndicatorView(list_->viewport())),
-      emptyLabel_(new QLabel(uiText("No posts in this feed"), list_->viewport())) {
+      emptyLabel_(new QLabel(uiText("No posts in this feed"), list_->viewport())),
+      failureView_(new FailureView(list_->viewport())) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -85,6 +99,10 @@ PostListViewController::PostListViewController(PostListViewModelType& viewModel,
     emptyLabel_->setForegroundRole(QPalette::PlaceholderText);
     emptyLabel_->setAlignment(Qt::AlignCenter);
     emptyLabel_->hide();
+    failureView_->setAutoFillBackground(true);
+    failureView_->setBackgroundRole(QPalette::Base);
+    failureView_->setHandlers({[this] { retry(); }, {}, {}});
+    failureView_->hide();
 
     delegate_->setVoteClicked([this](int row, VoteButton::Direction direction) {
         vote(row, direction == VoteButton::Direction::up ? Threadwork::VoteAction::upvote
@@ -92,9 +110,11 @@ PostListViewController::PostListViewController(PostListViewModelType& viewModel,
     });
     model_->setBatchApplied([this](const LiveListBatch&) { batchApplied(); });
     // The store could not list the feed: say so, with Retry, rather than show an empty list.
-    model_->setFetchFailed([this](const Graph::StoreError&) {
+    model_->setFetchFailed([this](const Graph::StoreError& error) {
+        std::printf("Failed to fetch: %s\n", error.description.c_str());
+        std::fflush(stdout);
         setLoading(false);
-        footer_->setState(PostListFooterView::State::failed);
+        footer_->setState(PostListFooterView::State::failed, storeFailure(error));
     });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
@@ -104,12 +124,7 @@ PostListViewController::PostListViewController(PostListViewModelType& viewModel,
     connect(list_, &QListView::customContextMenuRequested, this,
             [this](const QPoint& position) { showContextMenu(position); });
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { scheduleImageUpdate(); });
-    footer_->setRetryClicked([this] {
-        if (model_->hasFetchFailed() && feed_)
-            rebuild(*feed_);
-        else
-            requestNextPageIfIdle();
-    });
+    footer_->setRetryClicked([this] { retry(); });
     toolbar_->setSortOrderChanged(
         [this](const SortOrder& order) { viewModel_.inputs().changeSortOrder(order); });
     toolbar_->setReloadClicked([this] { viewModel_.inputs().reload(); });
@@ -167,13 +182,49 @@ void PostListViewController::bindModels() {
     Basalt::bind(outputs.feed(), this, [this](const RedditFeed& feed) { rebuild(feed); });
 }
 
+void PostListViewController::retry() {
+    if (pendingFeed_)
+        refresh(*pendingFeed_);
+    else if (model_->hasFetchFailed() && feed_)
+        rebuild(*feed_);
+    else
+        requestNextPageIfIdle();
+}
+
+void PostListViewController::refresh(const RedditFeed& feed) {
+    pendingFeed_ = feed;
+    pageLoad_.cancel();
+    isFetchingNextPage_ = true;
+    footer_->setState(PostListFooterView::State::refreshing);
+    pageLoad_ = redditService_->loadNextPage(feed.objectID(), std::nullopt)
+                    .subscribeResult([this, feed](const auto& result) {
+                        isFetchingNextPage_ = false;
+                        if (!result.ok()) {
+                            footer_->setState(PostListFooterView::State::refreshFailed,
+                                              FailureCause::of(result.error()));
+                            return;
+                        }
+                        pendingFeed_.reset();
+                        // Its first page is stored: the list shows it at once.
+                        rebuild(feed);
+                    });
+}
+
 void PostListViewController::rebuild(const RedditFeed& feed) {
+    const bool reload = feed_ && feed_->objectID() != feed.objectID() &&
+                        source(*feed_) == source(feed) && model_->rowCount() > 0;
+    if (reload && !hasFirstPage(feed)) {
+        refresh(feed);
+        return;
+    }
+    pendingFeed_.reset();
     feed_ = feed;
     pageLoad_.cancel();
     isFetchingNextPage_ = false;
     images_->clear();
     footer_->setState(PostListFooterView::State::hidden);
     emptyLabel_->hide();
+    failureView_->hide();
     setLoading(true);
     model_->showFeed(viewContext_, feed.id());
     list_->selectionModel()->clear();
@@ -181,7 +232,11 @@ void PostListViewController::rebuild(const RedditFeed& feed) {
     viewModel_.inputs().numberOfPostsChanged(model_->rowCount());
     if (model_->rowCount() > 0) setLoading(false);
     list_->scrollToTop();
-    requestNextPage();
+    // A feed shown before (a reload's, or another window's) goes on from its stored pages.
+    if (hasFirstPage(feed))
+        pageFinished(std::nullopt);
+    else
+        requestNextPage();
 }
 
 void PostListViewController::requestNextPageIfIdle() {
@@ -192,27 +247,45 @@ void PostListViewController::requestNextPage() {
     if (!feed_) return;
     const auto next = nextPageRequest(*feed_);
     if (!next || !*next) {
-        pageFinished(!next);
+        if (!next.ok()) {
+            std::printf("Failed to get 'after' token for the last page in feed. Error: %s\n",
+                        next.error().description.c_str());
+            std::fflush(stdout);
+        }
+        pageFinished(next.ok() ? std::nullopt : std::optional(storeFailure(next.error())));
         return;
     }
     const PageRequest* request = &**next;
     isFetchingNextPage_ = true;
     footer_->setState(PostListFooterView::State::hidden);
+    failureView_->hide();
     pageLoad_ = redditService_->loadNextPage(feed_->objectID(), request->after)
-                    .subscribeResult([this](const auto& result) { pageFinished(!result.ok()); });
+                    .subscribeResult([this](const auto& result) {
+                        pageFinished(result.ok() ? std::nullopt
+                                                 : std::optional(FailureCause::of(result.error())));
+                    });
 }
 
-void PostListViewController::pageFinished(bool failed) {
+void PostListViewController::pageFinished(std::optional<FailureCause> failure) {
     isFetchingNextPage_ = false;
     const int rows = model_->rowCount();
-    if (failed) {
+    if (failure) {
         setLoading(false);
-        footer_->setState(PostListFooterView::State::failed);
+        if (rows == 0) {
+            // Nothing to show under a footer: the failure takes the list's place.
+            failureView_->setCause(*failure, uiText("Couldn't load this feed"));
+            failureView_->show();
+            failureView_->raise();
+            placeOverlays();
+            footer_->setState(PostListFooterView::State::hidden);
+            return;
+        }
+        footer_->setState(PostListFooterView::State::failed, failure);
         return;
     }
     const auto next = feed_ ? nextPageRequest(*feed_) : std::optional<PageRequest>();
     if (!next) {
-        pageFinished(true);
+        pageFinished(storeFailure(next.error()));
         return;
     }
     const bool exhausted = !*next;
@@ -426,6 +499,7 @@ void PostListViewController::placeOverlays() {
     const QRect area = list_->viewport()->rect();
     loadingIndicator_->move(area.center() - loadingIndicator_->rect().center());
     emptyLabel_->setGeometry(area);
+    failureView_->setGeometry(area);
 }
 
 bool PostListViewController::eventFilter(QObject* watched, QEvent* event) {

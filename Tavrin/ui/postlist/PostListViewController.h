@@ -9,6 +9,7 @@
 
 #include "Basalt/stream/Cancellable.h"
 #include "Tavrin/presentation/AppearanceServiceType.h"
+#include "Tavrin/presentation/FailureCause.h"
 #include "Tavrin/presentation/PostDetailOrEmptyViewModelType.h"
 #include "Tavrin/presentation/PostListViewModelType.h"
 #include "Tavrin/store/RedditStore.h"
@@ -24,6 +25,7 @@ class QMenu;
 
 namespace Tavrin {
 
+class FailureView;
 class PostListDelegate;
 class PostListFooterView;
 class PostListImageCache;
@@ -72,6 +74,8 @@ public:
     PostListFooterView* footerView() const { return footer_; }
     ProgressIndicatorView* loadingIndicator() const { return loadingIndicator_; }
     QLabel* emptyFeedLabel() const { return emptyLabel_; }
+    // Shown over an empty list when its first page failed.
+    FailureView* failureView() const { return failureView_; }
     // The menu of the last right click, while it is open.
     QMenu* contextMenu() const;
     bool isFetchingNextPage() const { return isFetchingNextPage_; }
@@ -86,8 +90,11 @@ private:
     void buildActions();
     void bindModels();
     void rebuild(const RedditFeed& feed);
+    // A reload of the listing shown: its posts stay until the new first page is stored.
+    void refresh(const RedditFeed& feed);
     void requestNextPage();
-    void pageFinished(bool failed);
+    void pageFinished(std::optional<FailureCause> failure);
+    void retry();
     void scrolled();
     bool isScrolledPastThreshold() const;
     // Too short to scroll, or scrolled past the paging threshold.
@@ -120,10 +127,13 @@ private:
     PostListFooterView* footer_;
     ProgressIndicatorView* loadingIndicator_;
     QLabel* emptyLabel_;
+    FailureView* failureView_;
     QMenu* contextMenu_ = nullptr;
     PostListActions actions_;
 
     std::optional<RedditFeed> feed_;
+    // The reload waiting for its first page while the posts of feed_ stay shown.
+    std::optional<RedditFeed> pendingFeed_;
     bool isFetchingNextPage_ = false;
     bool imageUpdatePending_ = false;
     Basalt::Cancellable pageLoad_;

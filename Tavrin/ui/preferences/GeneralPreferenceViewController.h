@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -20,10 +22,15 @@ public:
     QString preferencePaneTitle() const { return tr("General"); }
     static QIcon toolbarItemIcon();
     QPushButton* signOutButton() const { return signOutButton_; }
+    // The question Logout asks, while it is open.
+    QMessageBox* signOutConfirmation() const { return confirmation_; }
 
 private:
     std::function<void()> signOut_;
+    void askToSignOut();
+
     QPushButton* signOutButton_;
+    QPointer<QMessageBox> confirmation_;
 };
 
 }  // namespace Tavrin

@@ -20,6 +20,7 @@ SearchHintWindowController::SearchHintWindowController(QLineEdit* searchField, Q
     window->setFocusPolicy(Qt::NoFocus);
     window->setMinimumSize(minimumWidth, minimumHeight);
     window->resize(minimumWidth, minimumHeight);
+    viewController_->preferredHeightChanged = [this] { fitToContents(); };
 
     if (searchField_) searchField_->installEventFilter(this);
     qApp->installEventFilter(this);
@@ -46,7 +47,13 @@ void SearchHintWindowController::showAttached() {
     if (closed_ || !searchField_ || !searchField_->parentWidget()) return;
     const QPoint underField = searchField_->mapToGlobal(QPoint(0, searchField_->height()));
     viewController_->move(underField);
+    fitToContents();
     viewController_->show();
+}
+
+void SearchHintWindowController::fitToContents() {
+    const int width = std::max(minimumWidth, searchField_ ? searchField_->width() : 0);
+    viewController_->resize(width, std::max(minimumHeight, viewController_->preferredHeight()));
 }
 
 void SearchHintWindowController::close() {
@@ -74,7 +81,7 @@ bool SearchHintWindowController::handleFieldKey(int key) {
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return viewController_->chooseSelectedRow();
+            return viewController_->chooseSelectedRow() || viewController_->chooseForTypedText();
         case Qt::Key_Up:
             return viewController_->selectPreviousRow();
         case Qt::Key_Down:

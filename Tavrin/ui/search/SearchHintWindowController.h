@@ -23,7 +23,7 @@ class SearchHintWindowController : public QObject {
 
 public:
     static constexpr int minimumWidth = 300;
-    static constexpr int minimumHeight = 200;
+    static constexpr int minimumHeight = 24;
 
     SearchHintWindowController(QLineEdit* searchField, QObject* parent);
     ~SearchHintWindowController() override;
@@ -43,6 +43,8 @@ protected:
 
 private:
     bool handleFieldKey(int key);
+    // As wide as the field (at least minimumWidth), as tall as what it shows.
+    void fitToContents();
 
     QPointer<QLineEdit> searchField_;
     std::unique_ptr<SearchHintViewController> viewController_;

@@ -1,5 +1,6 @@
 #include "Tavrin/ui/support/WindowController.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QSettings>
 #include <QWidget>
@@ -34,8 +35,34 @@ void WindowController::setWindow(std::unique_ptr<QWidget> window, QString frameA
     if (!frame.isEmpty()) window_->restoreGeometry(frame);
 }
 
+void WindowController::addMissingWindowCommands() {
+    // A window with the program's menus has them already; two actions on one key would cancel
+    // each other out.
+    auto has = [this](const QKeySequence& key) {
+        for (const QAction* action : window_->actions()) {
+            if (action->shortcut() == key) return true;
+        }
+        return false;
+    };
+    const QKeySequence close(QStringLiteral("Ctrl+W"));
+    const QKeySequence quit(QStringLiteral("Ctrl+Q"));
+    if (!has(close)) {
+        auto* action = new QAction(tr("Close Window"), window_.get());
+        action->setShortcut(close);
+        connect(action, &QAction::triggered, this, [this] { this->close(); });
+        window_->addAction(action);
+    }
+    if (!has(quit)) {
+        auto* action = new QAction(tr("Quit Tavrin"), window_.get());
+        action->setShortcut(quit);
+        connect(action, &QAction::triggered, this, [this] { registry_.quitApplication(); });
+        window_->addAction(action);
+    }
+}
+
 void WindowController::showWindow() {
     if (!window_) return;
+    addMissingWindowCommands();
     window_->show();
     window_->raise();
     window_->activateWindow();

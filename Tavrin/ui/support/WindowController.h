@@ -54,6 +54,8 @@ protected:
 
 private:
     void windowWillClose();
+    // Close Window and Quit on the keyboard of a window without the program's menus.
+    void addMissingWindowCommands();
     void saveFrame() const;
 
     std::string className_;

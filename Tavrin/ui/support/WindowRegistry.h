@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <memory>
 
 namespace Tavrin {
@@ -14,6 +16,8 @@ public:
     virtual void insertWindowController(std::shared_ptr<WindowController> controller) = 0;
     // Drops the registry's reference: usually the last one, which destroys the controller.
     virtual void removeWindowController(const WindowController* controller) = 0;
+    // Quit, as asked from any window's keyboard.
+    virtual void quitApplication() { QCoreApplication::quit(); }
 };
 
 }  // namespace Tavrin

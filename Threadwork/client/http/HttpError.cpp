@@ -7,7 +7,7 @@ HttpError HttpError::bodyTooLarge(std::int64_t limitBytes) {
     std::string limit = limitBytes >= mebibyte && limitBytes % mebibyte == 0
                             ? std::to_string(limitBytes / mebibyte) + " MB"
                             : std::to_string(limitBytes) + " bytes";
-    return {Kind::bodyTooLarge, 0, std::move(limit), {}, {}};
+    return {Kind::bodyTooLarge, 0, std::move(limit), {}, {}, Transport::other, {}};
 }
 
 std::string HttpError::description() const {

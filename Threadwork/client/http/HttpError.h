@@ -26,26 +26,53 @@ struct HttpError {
         bodyTooLarge,              // the body passed the request's limit (reason: the limit)
     };
 
+    // Why a transfer failed, as far as the user's remedy differs.
+    enum class Transport {
+        other,
+        unreachable,     // no network, no name resolution, refused: the service is out of reach
+        timedOut,        // the request's deadline or the transfer timeout
+        connectionLost,  // reached, then cut off before the answer was whole
+    };
+
     Kind kind;
     int statusCode = 0;
     std::string reason;
     std::optional<Basalt::DecodingError> decodingError;
     // For requestAdaptationFailed: what refused it, when it was itself an error (a failed refresh).
     std::shared_ptr<const HttpError> underlying;
+    Transport transportFailure = Transport::other;  // sessionTaskFailed
+    // For unacceptableStatusCode: the service's own word for the refusal ("private", "banned",
+    // "quarantined", "insufficient_scope"), lower case; empty when it gave none.
+    std::string serviceReason;
 
     static HttpError adaptation(std::string reason,
                                 std::shared_ptr<const HttpError> cause = nullptr) {
-        return {Kind::requestAdaptationFailed, 0, std::move(reason), std::nullopt,
-                std::move(cause)};
+        return {Kind::requestAdaptationFailed,
+                0,
+                std::move(reason),
+                std::nullopt,
+                std::move(cause),
+                Transport::other,
+                {}};
     }
-    static HttpError status(int code) { return {Kind::unacceptableStatusCode, code, {}, {}, {}}; }
-    static HttpError transport(std::string reason) {
-        return {Kind::sessionTaskFailed, 0, std::move(reason), {}, {}};
+    static HttpError status(int code, std::string serviceReason = {}) {
+        HttpError error{Kind::unacceptableStatusCode, code, {}, {}, {}, Transport::other, {}};
+        error.serviceReason = std::move(serviceReason);
+        return error;
+    }
+    static HttpError transport(std::string reason, Transport cause = Transport::other) {
+        HttpError error{Kind::sessionTaskFailed, 0, std::move(reason), {}, {},
+                        Transport::other,        {}};
+        error.transportFailure = cause;
+        return error;
     }
     static HttpError decoding(Basalt::DecodingError error) {
-        return {Kind::decodingFailed, 0, {}, std::move(error), {}};
+        return {Kind::decodingFailed, 0, {}, std::move(error), {}, Transport::other, {}};
     }
-    static HttpError of(Kind kind) { return {kind, 0, {}, {}, {}}; }
+    static HttpError invalidURL(std::string reason) {
+        return {Kind::invalidURL, 0, std::move(reason), {}, {}, Transport::other, {}};
+    }
+    static HttpError of(Kind kind) { return {kind, 0, {}, {}, {}, Transport::other, {}}; }
     static HttpError bodyTooLarge(std::int64_t limitBytes);
 
     // Technical text for logs.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Basalt/json/JSONReader.h"
+
 namespace Threadwork::Http {
 
 using Basalt::Never;
@@ -43,6 +45,44 @@ namespace {
 bool isTransportError(QNetworkReply::NetworkError error) {
     // Codes below 200 are the network's and the proxy's; the rest mirror HTTP statuses.
     return error != QNetworkReply::NoError && int(error) < 200;
+}
+
+HttpError::Transport transportCauseOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+            return HttpError::Transport::unreachable;
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::ProxyTimeoutError:
+            return HttpError::Transport::timedOut;
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+            return HttpError::Transport::connectionLost;
+        default:
+            return HttpError::Transport::other;
+    }
+}
+
+// The service names some refusals in the body ({"reason": "private"}) or, for a token without
+// the scope, in the authentication challenge. A refusal's body is small; a larger one is not read.
+std::string serviceReasonOf(QNetworkReply* reply, const std::vector<QByteArray>& partsRead) {
+    const QByteArray challenge = reply->rawHeader("www-authenticate");
+    if (challenge.contains("insufficient_scope")) return "insufficient_scope";
+    constexpr qint64 largestRefusal = 64 * 1024;
+    QByteArray body;
+    for (const QByteArray& part : partsRead) body += part;
+    if (body.size() + reply->bytesAvailable() > largestRefusal) return {};
+    body += reply->readAll();
+    auto json = Basalt::readJSON(std::string_view(body.constData(), std::size_t(body.size())));
+    if (!json.ok() || !json.value().asObject()) return {};
+    const Basalt::JSON* reason = json.value().asObject()->find("reason");
+    if (!reason || !reason->asString()) return {};
+    return QString::fromStdString(*reason->asString()).toLower().toStdString();
 }
 
 HttpResponse responseOf(QNetworkReply* reply) {
@@ -215,20 +255,23 @@ void Session::send(const std::shared_ptr<Transfer>& transfer, HttpRequest reques
             if (transfer->aborted == Transfer::Abort::deadline ||
                 error == QNetworkReply::OperationCanceledError) {
                 // Not the subscriber's abort: the deadline or the transfer timeout.
-                transfer->finish(response,
-                                 Basalt::fail(HttpError::transport("The request timed out.")));
+                transfer->finish(
+                    response, Basalt::fail(HttpError::transport("The request timed out.",
+                                                                HttpError::Transport::timedOut)));
                 return;
             }
             if (!response || isTransportError(error)) {
                 transfer->finish(
-                    response,
-                    Basalt::fail(HttpError::transport(reply->errorString().toStdString())));
+                    response, Basalt::fail(HttpError::transport(reply->errorString().toStdString(),
+                                                                transportCauseOf(error))));
                 return;
             }
             const auto& acceptable = transfer->acceptable;
             if (acceptable && std::find(acceptable->begin(), acceptable->end(),
                                         response->statusCode) == acceptable->end()) {
-                transfer->finish(response, Basalt::fail(HttpError::status(response->statusCode)));
+                transfer->finish(
+                    response, Basalt::fail(HttpError::status(
+                                  response->statusCode, serviceReasonOf(reply, transfer->parts))));
                 return;
             }
             transfer->parts.push_back(reply->readAll());
