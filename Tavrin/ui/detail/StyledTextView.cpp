@@ -29,7 +29,9 @@ StyledTextView::StyledTextView(StyledTextDocument documents, LinkOpener links, Q
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(0, 0, 0, 0);
     makeTransparent(*this);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As tall as its text at the width it is given. Not fixed at its size hint: that is the
+    // height at its former width, too short once the layout narrows the view.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     // The header scrolls with the list; the text itself never scrolls.
