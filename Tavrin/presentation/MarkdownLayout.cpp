@@ -23,41 +23,16 @@ QString blockLines(QString text) {
     return text;
 }
 
-// The characters a node shows, for table column widths.
-qsizetype visibleLength(cmark_node* node) {
-    qsizetype length = 0;
-    std::unique_ptr<cmark_iter, void (*)(cmark_iter*)> iter(cmark_iter_new(node), cmark_iter_free);
-    cmark_event_type event;
-    while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
-        if (event != CMARK_EVENT_ENTER) continue;
-        cmark_node* current = cmark_iter_get_node(iter.get());
-        switch (cmark_node_get_type(current)) {
-            case CMARK_NODE_TEXT:
-            case CMARK_NODE_CODE:
-            case CMARK_NODE_HTML_INLINE:
-                length += literal(current).size();
-                break;
-            case CMARK_NODE_SOFTBREAK:
-                length += 1;
-                break;
-            default:
-                break;
-        }
+// Each column's alignment from the delimiter row (":--", ":-:", "--:").
+std::vector<TableAlignment> tableAlignments(cmark_node* table) {
+    const int columns = cmark_gfm_extensions_get_table_columns(table);
+    const uint8_t* marks = cmark_gfm_extensions_get_table_alignments(table);
+    std::vector<TableAlignment> alignments(std::size_t(columns), TableAlignment::left);
+    for (int column = 0; marks && column < columns; ++column) {
+        if (marks[column] == 'c') alignments[std::size_t(column)] = TableAlignment::center;
+        if (marks[column] == 'r') alignments[std::size_t(column)] = TableAlignment::right;
     }
-    return length;
-}
-
-std::vector<double> columnWidths(cmark_node* table) {
-    std::vector<double> widths(cmark_gfm_extensions_get_table_columns(table), 0);
-    for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
-        std::size_t column = 0;
-        for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
-            if (column >= widths.size()) widths.push_back(0);
-            widths[column] = std::max(widths[column], double(visibleLength(cell)));
-            ++column;
-        }
-    }
-    return widths;
+    return alignments;
 }
 
 bool is(const char* type, const char* name) {
@@ -223,28 +198,12 @@ void MarkdownLayout::enterExtension(cmark_node* node, const char* type) {
         style.strikethrough = true;
         pushStyle(style);
     } else if (is(type, "table")) {
-        endParagraph();
-        table_ = Table{columnWidths(node), 0, 0};
+        beginTable(node);
     } else if (is(type, "table_header") || is(type, "table_row")) {
-        bool header =
-            is(type, "table_header") || cmark_gfm_extensions_get_table_row_is_header(node);
-        TextStyle style = configuration_.body;
-        if (header) style.weight = FontWeight::bold;
-        beginParagraph(BlockKind::tableRow, style);
-        paragraph_->style.tableHeader = header;
-        if (table_) {
-            // Every row is laid out with a stop for each of the table's columns, however few
-            // cells it has.
-            tableCells_ += int(table_->columnWidths.size());
-            paragraph_->style.tableColumnWidths = table_->columnWidths;
-            table_->cell = 0;
-            ++table_->rows;
-        }
+        beginTableRow(is(type, "table_header") ||
+                      cmark_gfm_extensions_get_table_row_is_header(node));
     } else if (is(type, "table_cell")) {
-        if (table_ && table_->cell++ > 0) {
-            TextStyle separator = styles_.front();
-            appendText(QStringLiteral("\t"), separator);
-        }
+        beginTableCell();
     }
 }
 
@@ -253,10 +212,51 @@ void MarkdownLayout::leaveExtension(const char* type) {
         popStyle();
     } else if (is(type, "table")) {
         endParagraph();
-        table_.reset();
-    } else if (is(type, "table_header") || is(type, "table_row")) {
-        endParagraph();
     }
+}
+
+StyledTable* MarkdownLayout::openTable() {
+    return paragraph_ && paragraph_->table ? &*paragraph_->table : nullptr;
+}
+
+void MarkdownLayout::beginTable(cmark_node* node) {
+    // A list item's prefix cannot sit beside a grid: it takes a line of its own.
+    flushPendingPrefix();
+    const auto& c = configuration_;
+    beginParagraph(BlockKind::table, c.body);
+    StyledTable table;
+    table.alignments = tableAlignments(node);
+    table.ruleColor = c.tableRuleColor;
+    table.ruleThickness = c.tableRuleThickness;
+    table.cellPaddingHorizontal = c.tableCellPaddingHorizontal;
+    table.cellPaddingVertical = c.tableCellPaddingVertical;
+    table.headerBackground = c.tableHeaderBackground;
+    paragraph_->table = std::move(table);
+}
+
+void MarkdownLayout::beginTableRow(bool header) {
+    StyledTable* table = openTable();
+    if (!table) return;
+    // Every row counts as wide as the table, however few cells it has.
+    tableCells_ += table->columns();
+    table->rows.push_back(StyledTableRow{header, {}});
+}
+
+void MarkdownLayout::beginTableCell() {
+    StyledTable* table = openTable();
+    if (!table || table->rows.empty()) return;
+    StyledTableRow& row = table->rows.back();
+    row.cells.emplace_back();
+    TextStyle style = configuration_.body;
+    if (row.header) style.weight = FontWeight::bold;
+    styles_.assign(1, blockStyle(std::move(style)));
+}
+
+std::vector<StyledRun>& MarkdownLayout::openRuns() {
+    StyledTable* table = openTable();
+    if (table && !table->rows.empty() && !table->rows.back().cells.empty())
+        return table->rows.back().cells.back().runs;
+    return paragraph_->runs;
 }
 
 TextStyle MarkdownLayout::blockStyle(TextStyle style) const {
@@ -300,10 +300,7 @@ void MarkdownLayout::beginParagraph(BlockKind kind, TextStyle style) {
             paragraph.ruleThickness = c.thematicBreakThickness;
             paragraph.indent += c.thematicBreakIndentation;
             break;
-        case BlockKind::tableRow:
-            // Rows of one table sit together.
-            paragraph.spacingAbove = first || (table_ && table_->rows > 0) ? 0 : c.blockSpacing;
-            break;
+        case BlockKind::table:
         case BlockKind::body:
             paragraph.spacingAbove = first ? 0 : c.blockSpacing;
             break;
@@ -315,7 +312,7 @@ void MarkdownLayout::beginParagraph(BlockKind kind, TextStyle style) {
         paragraph.spacingAbove = first ? 0 : c.listItemSpacingAbove;
         pendingPrefix_.reset();
     }
-    paragraph_ = StyledParagraph{std::move(paragraph), {}};
+    paragraph_ = StyledParagraph{std::move(paragraph), {}, {}};
     styles_.assign(1, blockStyle(std::move(style)));
 }
 
@@ -344,7 +341,7 @@ void MarkdownLayout::appendText(const QString& text, const TextStyle& style) {
     if (text.isEmpty()) return;
     if (!paragraph_) beginParagraph(BlockKind::body, configuration_.body);
     textLength_ += text.size();
-    auto& runs = paragraph_->runs;
+    auto& runs = openRuns();
     if (!runs.empty() && !runs.back().isIcon() && runs.back().style == style) {
         runs.back().text += text;
         return;

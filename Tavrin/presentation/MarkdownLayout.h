@@ -25,11 +25,6 @@ private:
         int next = 1;
         char delimiter = '.';
     };
-    struct Table {
-        std::vector<double> columnWidths;
-        int rows = 0;
-        int cell = 0;
-    };
 
     // False once the text passes a bound of the renderer; refusal() says which.
     bool enter(cmark_node* node);
@@ -37,6 +32,12 @@ private:
     void leave(cmark_node* node);
     void enterExtension(cmark_node* node, const char* type);
     void leaveExtension(const char* type);
+    void beginTable(cmark_node* node);
+    void beginTableRow(bool header);
+    void beginTableCell();
+    StyledTable* openTable();
+    // Where text goes: the open table cell's runs, or the paragraph's.
+    std::vector<StyledRun>& openRuns();
 
     void beginParagraph(BlockKind kind, TextStyle style);
     void flushPendingPrefix();
@@ -54,7 +55,6 @@ private:
     std::optional<StyledParagraph> paragraph_;
     std::vector<TextStyle> styles_;  // the open inline styles, the block's own at the bottom
     std::vector<List> lists_;
-    std::optional<Table> table_;
     std::optional<QString> pendingPrefix_;  // the list item's prefix, until its first paragraph
     std::vector<qsizetype> linkStarts_;     // text length when each open link or image began
     qsizetype textLength_ = 0;

@@ -15,11 +15,11 @@ struct MarkdownError {
 // Markdown (CommonMark with tables and strikethrough) laid out as styled text. Raw HTML is
 // shown as the text it is, never interpreted. Needs no GUI: safe to run on any thread.
 //
-// What the widgets get: headings, body, quote, code-block, table-row and thematic-break
+// What the widgets get: headings, body, quote, code-block, table and thematic-break
 // paragraphs; quote levels with their stripes; list items with a prefix ("•", "◦", "▪" by
-// depth, or "3.") on their first paragraph; table cells separated by tabs with each column's
-// width in characters; hard line breaks and code lines as U+2028 inside one paragraph; images
-// as their alternative text linking to the picture.
+// depth, or "3.") on their first paragraph; tables as rows of cells with each column's
+// alignment, the header row bold; hard line breaks and code lines as U+2028 inside one
+// paragraph; images as their alternative text linking to the picture.
 class MarkdownRenderer {
 public:
     // Quotes and lists nested deeper than this are refused rather than drawn as a wall of

@@ -5,6 +5,7 @@
 #include "Tavrin/presentation/SystemFonts.h"
 
 #include <array>
+#include <optional>
 
 namespace Tavrin {
 
@@ -32,6 +33,11 @@ struct MarkdownStylingConfiguration {
     double thematicBreakIndentation = 0;
     ColorRole codeBlockBackground = ColorRole::codeBackground;
     double codeBlockInset = 8;
+    ColorRole tableRuleColor = ColorRole::tertiaryLabel;
+    double tableRuleThickness = 1;
+    double tableCellPaddingHorizontal = 6;
+    double tableCellPaddingVertical = 3;
+    std::optional<ColorRole> tableHeaderBackground;
 
     // The renderer's own spacings: the gap between blocks, and above and below headings and
     // code blocks. Body paragraphs have no spacing or indentation of their own.

@@ -1,6 +1,30 @@
 #include "Tavrin/presentation/StyledText.h"
 
 namespace Tavrin {
+namespace {
+
+bool showsSomething(const std::vector<StyledRun>& runs) {
+    for (const auto& run : runs)
+        if (run.isIcon() || !run.text.isEmpty()) return true;
+    return false;
+}
+
+void appendPlainText(QString& text, const std::vector<StyledRun>& runs) {
+    for (const auto& run : runs) text += run.text;
+}
+
+void appendPlainText(QString& text, const StyledTable& table) {
+    for (std::size_t row = 0; row < table.rows.size(); ++row) {
+        if (row > 0) text += QLatin1Char('\n');
+        const auto& cells = table.rows[row].cells;
+        for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+            if (cell > 0) text += QLatin1Char('\t');
+            appendPlainText(text, cells[cell].runs);
+        }
+    }
+}
+
+}  // namespace
 
 StyledText::StyledText(QString text, TextStyle style) {
     append(StyledRun{std::move(text), std::move(style), {}});
@@ -13,15 +37,18 @@ StyledText StyledText::icon(QString iconName, TextStyle style) {
 }
 
 StyledText& StyledText::append(StyledRun run) {
-    if (paragraphs_.empty()) paragraphs_.emplace_back();
+    if (paragraphs_.empty() || paragraphs_.back().table) paragraphs_.emplace_back();
     paragraphs_.back().runs.push_back(std::move(run));
     return *this;
 }
 
 StyledText& StyledText::append(const StyledText& other) {
     if (other.paragraphs_.empty()) return *this;
-    for (const auto& run : other.paragraphs_.front().runs) append(run);
-    for (std::size_t i = 1; i < other.paragraphs_.size(); ++i)
+    // A table cannot join a line: it stays a paragraph of its own.
+    const bool joins = !other.paragraphs_.front().table;
+    if (joins)
+        for (const auto& run : other.paragraphs_.front().runs) append(run);
+    for (std::size_t i = joins ? 1 : 0; i < other.paragraphs_.size(); ++i)
         paragraphs_.push_back(other.paragraphs_[i]);
     return *this;
 }
@@ -32,9 +59,13 @@ StyledText& StyledText::appendParagraph(StyledParagraph paragraph) {
 }
 
 bool StyledText::isEmpty() const {
-    for (const auto& paragraph : paragraphs_)
-        for (const auto& run : paragraph.runs)
-            if (run.isIcon() || !run.text.isEmpty()) return false;
+    for (const auto& paragraph : paragraphs_) {
+        if (showsSomething(paragraph.runs)) return false;
+        if (!paragraph.table) continue;
+        for (const auto& row : paragraph.table->rows)
+            for (const auto& cell : row.cells)
+                if (showsSomething(cell.runs)) return false;
+    }
     return true;
 }
 
@@ -42,7 +73,8 @@ QString StyledText::plainText() const {
     QString text;
     for (std::size_t i = 0; i < paragraphs_.size(); ++i) {
         if (i > 0) text += QLatin1Char('\n');
-        for (const auto& run : paragraphs_[i].runs) text += run.text;
+        appendPlainText(text, paragraphs_[i].runs);
+        if (paragraphs_[i].table) appendPlainText(text, *paragraphs_[i].table);
     }
     return text;
 }

@@ -38,7 +38,38 @@ struct StyledRun {
     bool operator==(const StyledRun&) const = default;
 };
 
-enum class BlockKind { body, heading, codeBlock, thematicBreak, tableRow };
+enum class BlockKind { body, heading, codeBlock, thematicBreak, table };
+
+// Where a column's cells sit, as the table's delimiter row says (none: left).
+enum class TableAlignment { left, center, right };
+
+struct StyledTableCell {
+    std::vector<StyledRun> runs;
+
+    bool operator==(const StyledTableCell&) const = default;
+};
+
+struct StyledTableRow {
+    bool header = false;
+    std::vector<StyledTableCell> cells;  // one per column; a row the parser left short, fewer
+
+    bool operator==(const StyledTableRow&) const = default;
+};
+
+// A table whose columns the widgets size from their cells' measured widths, not from counts of
+// characters: a wide letter is wider than the average.
+struct StyledTable {
+    std::vector<TableAlignment> alignments;  // one per column
+    std::vector<StyledTableRow> rows;        // header rows first
+    ColorRole ruleColor = ColorRole::tertiaryLabel;
+    double ruleThickness = 0;
+    double cellPaddingHorizontal = 0;  // points between a cell's text and its rules
+    double cellPaddingVertical = 0;
+    std::optional<ColorRole> headerBackground;
+
+    int columns() const { return int(alignments.size()); }
+    bool operator==(const StyledTable&) const = default;
+};
 
 // How a paragraph sits: its kind, the quote and list nesting it is inside, and its spacings.
 struct ParagraphStyle {
@@ -50,8 +81,6 @@ struct ParagraphStyle {
     double spacingAbove = 0;  // points
     double spacingBelow = 0;
     double indent = 0;  // points from the left edge, stripes and prefixes included
-    bool tableHeader = false;
-    std::vector<double> tableColumnWidths;  // in characters, for table rows (cells end at tabs)
 
     // Drawn by the widgets around the text: the list prefix in its own style with a gap after
     // it, the box behind code blocks, one stripe per quote level, the rule of a break.
@@ -71,6 +100,7 @@ struct ParagraphStyle {
 struct StyledParagraph {
     ParagraphStyle style;
     std::vector<StyledRun> runs;
+    std::optional<StyledTable> table;  // a table paragraph's cells; it has no runs of its own
 
     bool operator==(const StyledParagraph&) const = default;
 };
@@ -85,14 +115,15 @@ public:
 
     static StyledText icon(QString iconName, TextStyle style);
 
-    // Appends to the last paragraph (starting one when there is none).
+    // Appends to the last paragraph (starting one when there is none, or it is a table).
     StyledText& append(StyledRun run);
     StyledText& append(const StyledText& other);  // joins other's first paragraph to the last one
     StyledText& appendParagraph(StyledParagraph paragraph);
 
     const std::vector<StyledParagraph>& paragraphs() const { return paragraphs_; }
     bool isEmpty() const;
-    // The text without looks, paragraphs joined by newlines; icons leave nothing.
+    // The text without looks, paragraphs joined by newlines, a table's rows by newlines and its
+    // cells by tabs; icons leave nothing.
     QString plainText() const;
 
     bool operator==(const StyledText&) const = default;

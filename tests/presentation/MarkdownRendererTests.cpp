@@ -127,13 +127,120 @@ const Case cases[] = {
      "codeBlock above=8 below=8 background=codeBackground inset=8\n"
      "    \"int x;\" 13 controlText\n"},
     {"Table", "| Name | Count |\n|:-----|------:|\n| **apples** | 12 |\n| kiwi | 3 |",
-     "tableRow header columns=6,5\n"
-     "    \"Name⇥Count\" 13 bold controlText\n"
-     "tableRow columns=6,5\n"
-     "    \"apples\" 13 bold controlText\n"
-     "    \"⇥12\" 13 controlText\n"
-     "tableRow columns=6,5\n"
-     "    \"kiwi⇥3\" 13 controlText\n"},
+     "table columns=left,right rules=tertiaryLabel/1 padding=6/3\n"
+     "    header\n"
+     "        cell\n"
+     "            \"Name\" 13 bold controlText\n"
+     "        cell\n"
+     "            \"Count\" 13 bold controlText\n"
+     "    row\n"
+     "        cell\n"
+     "            \"apples\" 13 bold controlText\n"
+     "        cell\n"
+     "            \"12\" 13 controlText\n"
+     "    row\n"
+     "        cell\n"
+     "            \"kiwi\" 13 controlText\n"
+     "        cell\n"
+     "            \"3\" 13 controlText\n"},
+    {"TableAlignmentsFromTheDelimiterRow",
+     "| a | b | c | d |\n|---|:--|:-:|--:|\n| 1 | 2 | 3 | 4 |",
+     "table columns=left,left,center,right rules=tertiaryLabel/1 padding=6/3\n"
+     "    header\n"
+     "        cell\n"
+     "            \"a\" 13 bold controlText\n"
+     "        cell\n"
+     "            \"b\" 13 bold controlText\n"
+     "        cell\n"
+     "            \"c\" 13 bold controlText\n"
+     "        cell\n"
+     "            \"d\" 13 bold controlText\n"
+     "    row\n"
+     "        cell\n"
+     "            \"1\" 13 controlText\n"
+     "        cell\n"
+     "            \"2\" 13 controlText\n"
+     "        cell\n"
+     "            \"3\" 13 controlText\n"
+     "        cell\n"
+     "            \"4\" 13 controlText\n"},
+    {"TableWithRaggedRowsAndEmptyCells",
+     "| a | b | c |\n|---|---|---|\n| 1 |\n|  | 2 |  |\n| x | y | z | extra |",
+     "table columns=left,left,left rules=tertiaryLabel/1 padding=6/3\n"
+     "    header\n"
+     "        cell\n"
+     "            \"a\" 13 bold controlText\n"
+     "        cell\n"
+     "            \"b\" 13 bold controlText\n"
+     "        cell\n"
+     "            \"c\" 13 bold controlText\n"
+     "    row\n"
+     "        cell\n"
+     "            \"1\" 13 controlText\n"
+     "        cell\n"
+     "        cell\n"
+     "    row\n"
+     "        cell\n"
+     "        cell\n"
+     "            \"2\" 13 controlText\n"
+     "        cell\n"
+     "    row\n"
+     "        cell\n"
+     "            \"x\" 13 controlText\n"
+     "        cell\n"
+     "            \"y\" 13 controlText\n"
+     "        cell\n"
+     "            \"z\" 13 controlText\n"},
+    {"TableCellsWithInlineMarkup",
+     "| *it* `code` | [link](https://example.com/t \"T\") ~~gone~~ |\n|---|---|\n| **a *b*** | "
+     "![alt](https://example.com/p.png) |",
+
+     "table columns=left,left rules=tertiaryLabel/1 padding=6/3\n"
+     "    header\n"
+     "        cell\n"
+     "            \"it\" 13 bold italic controlText\n"
+     "            \" \" 13 bold controlText\n"
+     "            \"code\" 13 bold controlText on codeBackground\n"
+     "        cell\n"
+     "            \"link\" 13 bold link link=https://example.com/t title=\"T\"\n"
+     "            \" \" 13 bold controlText\n"
+     "            \"gone\" 13 bold strikethrough controlText\n"
+     "    row\n"
+     "        cell\n"
+     "            \"a \" 13 bold controlText\n"
+     "            \"b\" 13 bold italic controlText\n"
+     "        cell\n"
+     "            \"alt\" 13 link link=https://example.com/p.png\n"},
+    {"TableBetweenParagraphs", "before\n\n| a |\n|---|\n| 1 |\n\nafter",
+     "body\n"
+     "    \"before\" 13 controlText\n"
+     "table above=6.5 columns=left rules=tertiaryLabel/1 padding=6/3\n"
+     "    header\n"
+     "        cell\n"
+     "            \"a\" 13 bold controlText\n"
+     "    row\n"
+     "        cell\n"
+     "            \"1\" 13 controlText\n"
+     "body above=6.5\n"
+     "    \"after\" 13 controlText\n"},
+    {"TableInAQuoteAndAListItem", "> | q |\n> |---|\n> | 1 |\n\n- | l |\n  |---|\n  | 2 |",
+     "table quote=1 stripe=secondaryLabel/2/8 indent=10 columns=left rules=tertiaryLabel/1 "
+     "padding=6/3\n"
+     "    header\n"
+     "        cell\n"
+     "            \"q\" 13 bold secondaryLabel\n"
+     "    row\n"
+     "        cell\n"
+     "            \"1\" 13 secondaryLabel\n"
+     "body list=1 prefix=\"•\" prefixSize=13 prefixColor=secondaryLabel prefixGap=8 above=4 "
+     "indent=31.4\n"
+     "table list=1 above=6.5 below=8 indent=31.4 columns=left rules=tertiaryLabel/1 padding=6/3\n"
+     "    header\n"
+     "        cell\n"
+     "            \"l\" 13 bold controlText\n"
+     "    row\n"
+     "        cell\n"
+     "            \"2\" 13 controlText\n"},
     {"ThematicBreak", "above\n\n---\n\nbelow",
      "body\n"
      "    \"above\" 13 controlText\n"
@@ -208,7 +315,9 @@ TEST(MarkdownRenderer, TablesBeyondTheCellLimitFallBackToThePlainText) {
     const int columns = 20;
     auto fine = renderer().render(table(columns, limit / columns - 1));
     ASSERT_TRUE(fine) << fine.error().message.toStdString();
-    EXPECT_EQ(fine->paragraphs().size(), std::size_t(limit / columns));
+    ASSERT_EQ(fine->paragraphs().size(), 1u);
+    ASSERT_TRUE(fine->paragraphs()[0].table);
+    EXPECT_EQ(fine->paragraphs()[0].table->rows.size(), std::size_t(limit / columns));
 
     // The second: 20,000 cells in 40 KB, as long as a post may be.
     for (const QString& tooMany : {table(columns, limit / columns), table(100, 199)}) {
@@ -227,6 +336,12 @@ TEST(MarkdownRenderer, HostileInputRendersWithoutLosingItsText) {
         QString::fromUtf8("nul\0inside", 10),
         QStringLiteral("| a |\n|---|\n") + QStringLiteral("| b | c | d |\n").repeated(2'000),
         QString(QChar(0xD800)) + QStringLiteral(" lone surrogate"),
+        // A header of thousands of columns, cells of nothing but markup, a cell nesting deep.
+        QStringLiteral("|x").repeated(3'000) + QStringLiteral("|\n") +
+            QStringLiteral("|-").repeated(3'000) + QStringLiteral("|\n"),
+        QStringLiteral("|a|b|\n|-|-|\n") + QStringLiteral("| ** | `` |\n|||\n").repeated(300),
+        QStringLiteral("|a|\n|-|\n| ") + QString(2'000, QLatin1Char('*')) + QStringLiteral("deep") +
+            QString(2'000, QLatin1Char('*')) + QStringLiteral(" |"),
     };
     for (const QString& input : inputs) {
         StyledText text = renderer().renderOrPlainText(input);

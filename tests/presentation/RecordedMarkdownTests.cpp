@@ -36,10 +36,16 @@ std::vector<RecordedBody> allRecordedBodies() {
 // What a reader can see or follow: the text, the list prefixes, the link addresses and titles.
 QString visibleText(const StyledText& text) {
     QString visible = text.plainText();
+    auto addLinks = [&](const std::vector<StyledRun>& runs) {
+        for (const auto& run : runs)
+            visible += QLatin1Char(' ') + run.style.link + QLatin1Char(' ') + run.style.linkTitle;
+    };
     for (const auto& paragraph : text.paragraphs()) {
         visible += QLatin1Char(' ') + paragraph.style.listPrefix;
-        for (const auto& run : paragraph.runs)
-            visible += QLatin1Char(' ') + run.style.link + QLatin1Char(' ') + run.style.linkTitle;
+        addLinks(paragraph.runs);
+        if (!paragraph.table) continue;
+        for (const auto& row : paragraph.table->rows)
+            for (const auto& cell : row.cells) addLinks(cell.runs);
     }
     return visible;
 }

@@ -9,8 +9,8 @@
 namespace TestSupport {
 
 // A readable listing of styled text for comparisons and snapshot files: one line per
-// paragraph with what sets it apart, then one indented line per run. Tabs show as "⇥" and
-// line separators as "⏎".
+// paragraph with what sets it apart, then one indented line per run; a table's rows and cells
+// below it, each cell's runs indented under it. Tabs show as "⇥" and line separators as "⏎".
 inline QString dumpStyledText(const Tavrin::StyledText& text) {
     using namespace Tavrin;
     auto number = [](double value) { return QString::number(value, 'g', 6); };
@@ -24,8 +24,8 @@ inline QString dumpStyledText(const Tavrin::StyledText& text) {
                 return QStringLiteral("codeBlock");
             case BlockKind::thematicBreak:
                 return QStringLiteral("thematicBreak");
-            case BlockKind::tableRow:
-                return QStringLiteral("tableRow");
+            case BlockKind::table:
+                return QStringLiteral("table");
         }
         return QStringLiteral("?");
     };
@@ -48,6 +48,36 @@ inline QString dumpStyledText(const Tavrin::StyledText& text) {
         value.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
         return QLatin1Char('"') + value + QLatin1Char('"');
     };
+    auto runLine = [&](const StyledRun& run, int depth) {
+        QString runLine = QString(depth * 4, QLatin1Char(' '));
+        runLine += run.isIcon() ? QStringLiteral("icon:") + run.iconName : shown(run.text);
+        const TextStyle& t = run.style;
+        runLine += QLatin1Char(' ') + number(t.pointSize);
+        if (t.weight != FontWeight::regular) runLine += QLatin1Char(' ') + weightName(t.weight);
+        if (t.italic) runLine += QStringLiteral(" italic");
+        if (t.strikethrough) runLine += QStringLiteral(" strikethrough");
+        if (t.monospacedDigits) runLine += QStringLiteral(" monospacedDigits");
+        if (!t.fontFamily.isEmpty()) runLine += QStringLiteral(" family=") + t.fontFamily;
+        runLine += QLatin1Char(' ') + colorRoleName(t.color);
+        if (t.background) runLine += QStringLiteral(" on ") + colorRoleName(*t.background);
+        if (!t.link.isEmpty()) runLine += QStringLiteral(" link=") + t.link;
+        if (!t.linkTitle.isEmpty()) runLine += QStringLiteral(" title=") + shown(t.linkTitle);
+        return runLine;
+    };
+    auto tableLine = [&](const StyledTable& table) {
+        QStringList columns;
+        for (TableAlignment alignment : table.alignments)
+            columns << (alignment == TableAlignment::center  ? QStringLiteral("center")
+                        : alignment == TableAlignment::right ? QStringLiteral("right")
+                                                             : QStringLiteral("left"));
+        QString line = QStringLiteral(" columns=") + columns.join(QLatin1Char(','));
+        line += QStringLiteral(" rules=%1/%2 padding=%3/%4")
+                    .arg(colorRoleName(table.ruleColor), number(table.ruleThickness),
+                         number(table.cellPaddingHorizontal), number(table.cellPaddingVertical));
+        if (table.headerBackground)
+            line += QStringLiteral(" headerBackground=") + colorRoleName(*table.headerBackground);
+        return line;
+    };
     QStringList lines;
     for (const auto& paragraph : text.paragraphs()) {
         const ParagraphStyle& s = paragraph.style;
@@ -66,34 +96,22 @@ inline QString dumpStyledText(const Tavrin::StyledText& text) {
         if (s.spacingAbove) line += QStringLiteral(" above=") + number(s.spacingAbove);
         if (s.spacingBelow) line += QStringLiteral(" below=") + number(s.spacingBelow);
         if (s.indent) line += QStringLiteral(" indent=") + number(s.indent);
-        if (s.tableHeader) line += QStringLiteral(" header");
-        if (!s.tableColumnWidths.empty()) {
-            QStringList widths;
-            for (double width : s.tableColumnWidths) widths << number(width);
-            line += QStringLiteral(" columns=") + widths.join(QLatin1Char(','));
-        }
         if (s.background)
             line += QStringLiteral(" background=%1 inset=%2")
                         .arg(colorRoleName(*s.background), number(s.backgroundInset));
         if (s.ruleThickness)
             line += QStringLiteral(" rule=%1/%2")
                         .arg(colorRoleName(s.ruleColor), number(s.ruleThickness));
+        if (paragraph.table) line += tableLine(*paragraph.table);
         lines << line;
-        for (const auto& run : paragraph.runs) {
-            QString runLine = QStringLiteral("    ");
-            runLine += run.isIcon() ? QStringLiteral("icon:") + run.iconName : shown(run.text);
-            const TextStyle& t = run.style;
-            runLine += QLatin1Char(' ') + number(t.pointSize);
-            if (t.weight != FontWeight::regular) runLine += QLatin1Char(' ') + weightName(t.weight);
-            if (t.italic) runLine += QStringLiteral(" italic");
-            if (t.strikethrough) runLine += QStringLiteral(" strikethrough");
-            if (t.monospacedDigits) runLine += QStringLiteral(" monospacedDigits");
-            if (!t.fontFamily.isEmpty()) runLine += QStringLiteral(" family=") + t.fontFamily;
-            runLine += QLatin1Char(' ') + colorRoleName(t.color);
-            if (t.background) runLine += QStringLiteral(" on ") + colorRoleName(*t.background);
-            if (!t.link.isEmpty()) runLine += QStringLiteral(" link=") + t.link;
-            if (!t.linkTitle.isEmpty()) runLine += QStringLiteral(" title=") + shown(t.linkTitle);
-            lines << runLine;
+        for (const auto& run : paragraph.runs) lines << runLine(run, 1);
+        if (!paragraph.table) continue;
+        for (const auto& row : paragraph.table->rows) {
+            lines << (row.header ? QStringLiteral("    header") : QStringLiteral("    row"));
+            for (const auto& cell : row.cells) {
+                lines << QStringLiteral("        cell");
+                for (const auto& run : cell.runs) lines << runLine(run, 3);
+            }
         }
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -5,11 +5,14 @@
 
 #include "DetailTesting.h"
 #include "Tavrin/presentation/PostDetailOrEmptyViewModel.h"
+#include "Tavrin/ui/detail/PostDetailHeaderView.h"
 #include "Tavrin/ui/detail/PostDetailListView.h"
 #include "Tavrin/ui/detail/PostDetailOrEmptyViewController.h"
 #include "Tavrin/ui/detail/PostDetailPlaceholderViews.h"
+#include "Tavrin/ui/detail/StyledTextView.h"
 #include "Tavrin/ui/support/FailureView.h"
 #include "Tavrin/ui/support/ProgressIndicatorView.h"
+#include "demo/DemoWorld.h"
 #include "support/Screenshots.h"
 
 using namespace Tavrin;
@@ -113,6 +116,64 @@ TEST_F(PostDetailScreenshots, ASelfPostWithATableAndCodeAndADeepThread) {
             10s));
         TestSupport::spin(100ms);
         shoot(window, "detail-more-failed-" + scheme);
+    });
+}
+
+// The demo world's welcome post, whose table ran a cell into the next column, and a comment
+// with a table wider than the window, at two widths.
+TEST_F(PostDetailScreenshots, TheWelcomePostsTableAndAWideTable) {
+    const Demo::DemoWorld world({.postsPerSubreddit = 1});
+    const std::string welcome = world.showcase(Demo::DemoWorld::Showcase::welcome).selftext;
+    const std::string wide =
+        "Settings compared:\n\n"
+        "| Setting | Default | What it changes |\n|:--|:-:|--:|\n"
+        "| text size adjustment | 0 | every body and title of the post window grows or shrinks "
+        "by this many points, while list prefixes keep their size |\n"
+        "| link handling | **browser** | "
+        "https://example.com/a/really/long/address/without/any/spaces/that/has/to/break |\n"
+        "| `compact` | off | [rows](https://example.com/rows) take less room |\n";
+    service.on("/comments/45xjdr",
+               Reply::json(200, json.comments({json.comment("wide", 0, "t3_45xjdr", {}, wide),
+                                               json.comment("after", 0, "t3_45xjdr", {},
+                                                            "The row below the table.")})));
+    auto p = post("t3_45xjdr", "Welcome to the demo world: every kind of post, in one place");
+    p.setSelftext(welcome);
+    store->save();
+    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette&) {
+        QMainWindow window;
+        auto* controller = postView(p).release();
+        window.setCentralWidget(controller);
+        window.resize(760, 1100);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto& model = controller->model();
+        ASSERT_TRUE(waitUntil([&] { return model.comments().rowCount() == 2; }, 10s));
+        auto* list = controller->listView();
+        const StyledTextView* body = controller->header()->bodyView();
+        auto commentsRendered = [&] {
+            list->viewport()->repaint();
+            for (int i = 0; i < model.comments().rowCount(); ++i)
+                if (!model.snapshot(model.commentRow(i))->bodyRendered) return false;
+            return true;
+        };
+        // And the post's text, when in view, laid out at the window's width.
+        auto rendered = [&] {
+            if (!commentsRendered()) return false;
+            const QRect header = list->visualRect(model.index(model.headerRow()));
+            if (!header.intersects(list->viewport()->rect())) return true;
+            return body->isVisible() && body->height() == body->heightForWidth(body->width()) &&
+                   header.height() == controller->header()->height();
+        };
+        ASSERT_TRUE(waitUntil(commentsRendered, 10s));
+        TestSupport::spin(100ms);
+        shoot(window, "detail-table-welcome-" + scheme);
+        for (const int width : {760, 430}) {
+            window.resize(width, 700);
+            list->scrollTo(model.index(model.commentRow(0)), QAbstractItemView::PositionAtTop);
+            ASSERT_TRUE(waitUntil(rendered, 10s));
+            TestSupport::spin(100ms);
+            shoot(window, QStringLiteral("detail-table-wide-%1-%2").arg(width).arg(scheme));
+        }
     });
 }
 

@@ -554,6 +554,40 @@ TEST_F(PostView, TextsTakeTheColoursOfTheWindowsScheme) {
     EXPECT_EQ(firstColor(editor->document()), colors.color(ColorRole::controlText, scheme));
 }
 
+// Narrowing the window wraps the post's text onto more lines: its view takes the height they
+// need, not the one it had at the former width.
+TEST_F(PostView, ThePostsTextGrowsWhenTheWindowNarrows) {
+    service.on("/comments/45xjdr", Reply::json(200, json.comments({})));
+    auto p = post("t3_45xjdr", "A title");
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "A sentence long enough to wrap in a narrow window. ";
+    p.setSelftext(text);
+    store->save();
+    QMainWindow window;
+    auto* controller = postView(p).release();
+    window.setCentralWidget(controller);
+    window.resize(760, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    StyledTextView* body = controller->header()->bodyView();
+    auto laidOut = [&](auto&& atWidth) {
+        return waitUntil(
+            [&] {
+                return body->isVisible() && body->toPlainText().contains("sentence") &&
+                       atWidth(body->width()) &&
+                       body->height() == body->heightForWidth(body->width());
+            },
+            5s);
+    };
+    ASSERT_TRUE(laidOut([](int) { return true; }));
+    const QSize wide = body->size();
+    window.resize(430, 900);
+    EXPECT_TRUE(laidOut([&](int width) { return width < wide.width(); }))
+        << body->width() << " wide, " << body->height() << " high, its text needs "
+        << body->heightForWidth(body->width());
+    EXPECT_GT(body->height(), wide.height());
+}
+
 // The reader votes, then opens another post before the service answers: the service may have
 // applied the vote already, so it is not taken back.
 TEST_F(PostView, AVoteSurvivesOpeningAnotherPost) {

@@ -26,7 +26,9 @@ QWidget* inset(QWidget* content, int top, int bottom, QWidget* parent) {
     layout->setContentsMargins(margin, top, margin, bottom);
     layout->setSpacing(0);
     layout->addWidget(content);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Its content's height at the width it is given (a fixed policy would cap it at the height
+    // for its former width).
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     container->setSizePolicy(policy);
     return container;

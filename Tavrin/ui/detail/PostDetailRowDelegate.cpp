@@ -1,5 +1,6 @@
 #include "Tavrin/ui/detail/PostDetailRowDelegate.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -17,6 +18,13 @@ using Kind = PostDetailListModel::RowKind;
 
 Kind kindOf(const QModelIndex& index) {
     return Kind(index.data(PostDetailListModel::rowKindRole).toInt());
+}
+
+// The part of the view rows are drawn in, in the rows' coordinates.
+QRect visibleArea(const QStyleOptionViewItem& option) {
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        return view->viewport()->rect();
+    return option.rect;
 }
 
 int documentHeight(const QTextDocument* document) {
@@ -261,8 +269,14 @@ void PostDetailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
     painter->translate(origin);
     layout->heading->drawContents(painter);
-    painter->translate(0, documentHeight(layout->heading.get()) + headingBodyGap);
-    layout->body->drawContents(painter);
+    const int bodyTop = documentHeight(layout->heading.get()) + headingBodyGap;
+    painter->translate(0, bodyTop);
+    // Only the part in view: a long body (a table of thousands of cells) is drawn in full
+    // otherwise, on every frame that shows a bit of it.
+    const QRect body(origin + QPoint(0, bodyTop),
+                     QSize(rect.right() + 1 - origin.x(), documentHeight(layout->body.get())));
+    const QRect shown = body.intersected(visibleArea(option));
+    if (!shown.isEmpty()) layout->body->drawContents(painter, shown.translated(-body.topLeft()));
     painter->restore();
 }
 

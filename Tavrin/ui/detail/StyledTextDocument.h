@@ -14,7 +14,8 @@ namespace Tavrin {
 
 // Turns styled text into a QTextDocument for one palette: fonts and colours per run, links as
 // anchors, inline icons as silhouettes in the run's colour, headings, code boxes, quotes, list
-// prefixes and table rows laid out with tab stops. A cheap value; safe on the GUI thread.
+// prefixes, and tables as QTextTables whose columns the document sizes from their cells. A
+// cheap value; safe on the GUI thread.
 class StyledTextDocument {
 public:
     StyledTextDocument(NamedColors colors, NamedImages images)

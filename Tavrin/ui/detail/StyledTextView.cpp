@@ -29,7 +29,9 @@ StyledTextView::StyledTextView(StyledTextDocument documents, LinkOpener links, Q
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(0, 0, 0, 0);
     makeTransparent(*this);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As tall as its text at the width it is given. Not fixed at its size hint: that is the
+    // height at its former width, too short once the layout narrows the view.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     // The header scrolls with the list; the text itself never scrolls.
@@ -38,17 +40,27 @@ StyledTextView::StyledTextView(StyledTextDocument documents, LinkOpener links, Q
 
 void StyledTextView::setStyledText(const StyledText& text) {
     text_ = text;
-    documents_.fill(*document(), text_, palette());
+    refill();
     updateGeometry();
+}
+
+void StyledTextView::refill() {
+    measured_.reset();
+    documents_.fill(*document(), text_, palette());
 }
 
 int StyledTextView::heightForWidth(int width) const {
     if (text_.isEmpty()) return 0;
+    if (measured_ && measured_->first == width) return measured_->second;
+    // Each new width lays the whole text out again (a large table takes a while): the shown
+    // width is read as it is, and the last other width is remembered.
     QTextDocument* shown = document();
     const qreal before = shown->textWidth();
+    if (before == width) return int(std::ceil(shown->size().height()));
     shown->setTextWidth(width);
     const int height = int(std::ceil(shown->size().height()));
     shown->setTextWidth(before);
+    measured_ = {width, height};
     return height;
 }
 
@@ -77,7 +89,9 @@ bool StyledTextView::viewportEvent(QEvent* event) {
 void StyledTextView::changeEvent(QEvent* event) {
     QTextBrowser::changeEvent(event);
     // Colours are resolved per palette: a switch between light and dark fills the text anew.
-    if (event->type() == QEvent::PaletteChange) documents_.fill(*document(), text_, palette());
+    if (event->type() == QEvent::PaletteChange) refill();
+    // The view hands its font to the document: heights measured with the former one are stale.
+    if (event->type() == QEvent::FontChange) measured_.reset();
 }
 
 }  // namespace Tavrin

@@ -2,6 +2,9 @@
 
 #include <QTextBrowser>
 
+#include <optional>
+#include <utility>
+
 #include "Tavrin/ui/detail/StyledTextDocument.h"
 #include "Tavrin/ui/support/LinkOpener.h"
 
@@ -36,9 +39,12 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    void refill();
+
     StyledTextDocument documents_;
     LinkOpener links_;
     StyledText text_;
+    mutable std::optional<std::pair<int, int>> measured_;  // a width and the height there
 };
 
 }  // namespace Tavrin
