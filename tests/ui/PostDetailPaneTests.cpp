@@ -22,6 +22,7 @@
 #include "Tavrin/ui/support/ProgressIndicatorView.h"
 #include "UiTesting.h"
 #include "support/CountedCommands.h"
+#include "support/Screenshots.h"
 
 using namespace Tavrin;
 using namespace DetailTesting;
@@ -195,6 +196,38 @@ TEST_F(PostWindow, TitledWithThePostAndItsDefaultToolbar) {
     ASSERT_TRUE(controller->postDetailViewController());
     EXPECT_EQ(controller->postDetailViewController()->webUrl().path(),
               "/r/test/comments/45xjdr/a_post/");
+}
+
+// The toolbar's pictures are the one tinted set: in the dark palette the arrows and the browser
+// picture are drawn light, not black on dark grey.
+TEST_F(PostWindow, TheToolbarsPicturesTakeThePalettesColour) {
+    serveTenRowsWithPlaceholder(ids("k", 3));
+    const auto p = post("t3_45xjdr", "A window's post");
+    TestSupport::inLightAndDark([&](const QString& scheme, const QPalette& palette) {
+        auto controller = PostDetailWindowController::create(registry, commands, p, services);
+        controller->showWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+        for (const char* item : {"vote-up", "vote-down", "open-in-browser"}) {
+            SCOPED_TRACE(item);
+            const QImage icon = controller->action(item)
+                                    ->icon()
+                                    .pixmap(QSize(16, 16))
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32);
+            // The most opaque pixel is the picture's own colour.
+            QColor drawn;
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    const QColor pixel = icon.pixelColor(x, y);
+                    if (!drawn.isValid() || pixel.alpha() > drawn.alpha()) drawn = pixel;
+                }
+            }
+            ASSERT_TRUE(drawn.isValid());
+            EXPECT_NEAR(drawn.lightnessF(), palette.color(QPalette::ButtonText).lightnessF(), 0.2);
+        }
+        TestSupport::saveScreenshot(*controller->window(), "post-window-" + scheme);
+        controller->close();
+    });
 }
 
 TEST_F(PostWindow, TheToolbarsItemsAreKeptForTheNextWindow) {
