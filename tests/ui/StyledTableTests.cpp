@@ -67,10 +67,12 @@ QTextTable* tableIn(QTextDocument& document, int index = 0) {
     return qobject_cast<QTextTable*>(frames[index]);
 }
 
-// A cell as laid out: its content box (the column's width, padding inside), the rectangle
-// of its text, its lines and whether its text is bold. Document coordinates.
+// A cell as laid out, in document coordinates: its box (the column's width inside the
+// padding), the area its text may take (the box less the text's margins), the rectangle of its
+// text, its lines and whether its text is bold.
 struct LaidOutCell {
     QRectF box;
+    QRectF area;
     QRectF text;
     int lines = 0;
     bool bold = false;
@@ -78,12 +80,17 @@ struct LaidOutCell {
 
 LaidOutCell laidOut(const QTextDocument& document, const QTextTableCell& cell) {
     const QTextBlock block = cell.firstCursorPosition().block();
-    const QRectF box = document.documentLayout()->blockBoundingRect(block);
-    LaidOutCell laid{box, {}, block.layout()->lineCount(), false};
-    for (int i = 0; i < block.layout()->lineCount(); ++i) {
-        const QTextLine line = block.layout()->lineAt(i);
-        laid.text |= line.naturalTextRect().translated(box.topLeft());
-    }
+    const QTextLayout* layout = block.layout();
+    const QRectF bounds = document.documentLayout()->blockBoundingRect(block);
+    const QTextBlockFormat format = block.blockFormat();
+    LaidOutCell laid;
+    laid.lines = layout->lineCount();
+    const qreal lineWidth = laid.lines > 0 ? layout->lineAt(0).width() : 0;
+    laid.area =
+        QRectF(bounds.left() + format.leftMargin(), bounds.top(), lineWidth, bounds.height());
+    laid.box = laid.area.adjusted(-format.leftMargin(), 0, format.rightMargin(), 0);
+    for (int i = 0; i < laid.lines; ++i)
+        laid.text |= layout->lineAt(i).naturalTextRect().translated(bounds.topLeft());
     QTextCursor inside = cell.firstCursorPosition();
     inside.movePosition(QTextCursor::NextCharacter);
     laid.bold = inside.charFormat().fontWeight() >= QFont::Bold;
@@ -112,8 +119,8 @@ void expectAGrid(const std::vector<std::vector<LaidOutCell>>& cells, const QStri
             const QString at =
                 QStringLiteral("%1 row %2 column %3").arg(where).arg(row).arg(column);
             if (!cell.text.isEmpty()) {
-                EXPECT_GE(cell.text.left(), cell.box.left() - slack) << at.toStdString();
-                EXPECT_LE(cell.text.right(), cell.box.right() + slack) << at.toStdString();
+                EXPECT_GE(cell.text.left(), cell.area.left() - slack) << at.toStdString();
+                EXPECT_LE(cell.text.right(), cell.area.right() + slack) << at.toStdString();
             }
             const LaidOutCell& top = cells[0][column];
             EXPECT_NEAR(cell.box.left(), top.box.left(), slack) << at.toStdString();
@@ -152,16 +159,9 @@ std::pair<int, int> paintedRows(QTextDocument& document) {
     return rows;
 }
 
-// Collapsed borders leave a pixel above a table's top rule and two below its bottom one.
-constexpr int aboveTheTopRule = 1;
-constexpr int belowTheBottomRule = 2;
-
 // Whether the last row painted, a table's bottom rule, is the last of the measured height.
 void expectPaintedToTheMeasuredHeight(QTextDocument& document, const std::string& where) {
-    const int measured = int(std::ceil(document.size().height()));
-    const int bottom = paintedRows(document).second;
-    EXPECT_LE(bottom, measured - 1) << where;
-    EXPECT_GE(bottom, measured - 1 - belowTheBottomRule) << where;
+    EXPECT_EQ(paintedRows(document).second, int(std::ceil(document.size().height())) - 1) << where;
 }
 
 TEST(StyledTables, CellsFormAGridSizedByTheirMeasuredWidths) {
@@ -182,13 +182,13 @@ TEST(StyledTables, CellsFormAGridSizedByTheirMeasuredWidths) {
             EXPECT_EQ(cell.bold, row == 0 || (row == 2 && column == 0)) << row << " " << column;
             switch (column) {
                 case 0:
-                    EXPECT_NEAR(cell.text.left(), cell.box.left(), 1) << row;
+                    EXPECT_NEAR(cell.text.left(), cell.area.left(), 1) << row;
                     break;
                 case 1:
-                    EXPECT_NEAR(cell.text.right(), cell.box.right(), 1) << row;
+                    EXPECT_NEAR(cell.text.right(), cell.area.right(), 1) << row;
                     break;
                 case 2:
-                    EXPECT_NEAR(cell.text.center().x(), cell.box.center().x(), 1) << row;
+                    EXPECT_NEAR(cell.text.center().x(), cell.area.center().x(), 1) << row;
                     break;
             }
         }
@@ -196,9 +196,9 @@ TEST(StyledTables, CellsFormAGridSizedByTheirMeasuredWidths) {
     // The wide cell is the widest of its column and sizes it, by the font's own measure.
     const QFont bold = fontOf(table->cellAt(2, 0));
     EXPECT_TRUE(bold.bold());
-    EXPECT_GE(cells[2][0].box.width(),
+    EXPECT_GE(cells[2][0].area.width(),
               QFontMetricsF(bold).horizontalAdvance(QString(20, QLatin1Char('W'))) - 0.5);
-    EXPECT_NEAR(cells[2][0].text.width(), cells[2][0].box.width(), 1);
+    EXPECT_NEAR(cells[2][0].text.width(), cells[2][0].area.width(), 1);
     // Not wider than its content.
     EXPECT_LT(document->idealWidth(), 700);
 }
@@ -244,12 +244,26 @@ TEST(StyledTables, TablesAddNoLinesAroundThem) {
                 tableHeight + 2 * textHeight + 2 * spacing, 1);
     const auto alone = documents().make(rendered(table), palette, 600);
     expectPaintedToTheMeasuredHeight(*alone, "alone");
-    EXPECT_LE(paintedRows(*alone).first, aboveTheTopRule);
+    EXPECT_EQ(paintedRows(*alone).first, 0);
     const auto last = documents().make(rendered(text + '\n' + table), palette, 600);
     expectPaintedToTheMeasuredHeight(*last, "last");
 }
 
-TEST(StyledTables, RulesTakeThePalettesColour) {
+// The painted runs of a row of pixels across a picture: where each starts and how wide it is.
+std::vector<std::pair<int, int>> paintedRuns(const QImage& image, int y) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(image.pixel(x, y)) == 0) continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == x)
+            ++runs.back().second;
+        else
+            runs.push_back({x, 1});
+    }
+    return runs;
+}
+
+// One rule between two columns and one at each side, in the palette's colour for rules.
+TEST(StyledTables, RulesAreSingleLinesInThePalettesColour) {
     const NamedColors colors = NamedColors::fromResources();
     TestSupport::inLightAndDark([&](const QString& scheme, const QPalette& palette) {
         const auto document = documents().make(rendered(fixture), palette, 600);
@@ -258,8 +272,19 @@ TEST(StyledTables, RulesTakeThePalettesColour) {
         const QTextTableFormat format = table->format();
         EXPECT_EQ(format.borderBrush().color(), colors.color(ColorRole::tertiaryLabel, palette))
             << scheme.toStdString();
-        EXPECT_TRUE(format.borderCollapse());
         EXPECT_EQ(format.headerRowCount(), 1);
+
+        QImage image(document->size().toSize() + QSize(10, 10),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        document->drawContents(&painter);
+        painter.end();
+        // In the padding above the second row's text: only the rules across it are drawn.
+        const int y = int(laidOut(*document, table->cellAt(1, 0)).box.top()) - 2;
+        const auto runs = paintedRuns(image, y);
+        ASSERT_EQ(runs.size(), std::size_t(table->columns() + 1)) << scheme.toStdString();
+        for (const auto& [x, width] : runs) EXPECT_EQ(width, 1) << x << " " << scheme.toStdString();
     });
 }
 
@@ -353,9 +378,8 @@ TEST_F(TablesInThePostView, CommentsAndThePostAreAsTallAsTheirTablesPaint) {
 
         const QImage bodyImage = body->grab().toImage();
         const QRgb bodyBackground = bodyImage.pixel(bodyImage.width() - 1, 0);
-        const int bodyBottom = lowestDrawnRow(bodyImage, bodyImage.rect(), bodyBackground);
-        EXPECT_LE(bodyBottom, body->height() - 1) << width;
-        EXPECT_GE(bodyBottom, body->height() - 1 - belowTheBottomRule) << width;
+        EXPECT_EQ(lowestDrawnRow(bodyImage, bodyImage.rect(), bodyBackground), body->height() - 1)
+            << width;
 
         const QRect rect = list->visualRect(model.index(comment));
         ASSERT_TRUE(list->viewport()->rect().contains(rect)) << width;
@@ -369,9 +393,7 @@ TEST_F(TablesInThePostView, CommentsAndThePostAreAsTallAsTheirTablesPaint) {
                           rect.width() - 2 * margin - PostDetailRowDelegate::ribbonWidth,
                           rect.height() - 1);
         const QRgb background = image.pixel(rect.right() - 1, rect.top() + 1);
-        const int rowBottom = lowestDrawnRow(image, inRow, background);
-        EXPECT_LE(rowBottom, rect.bottom() - margin) << width;
-        EXPECT_GE(rowBottom, rect.bottom() - margin - belowTheBottomRule) << width;
+        EXPECT_EQ(lowestDrawnRow(image, inRow, background), rect.bottom() - margin) << width;
     }
 }
 

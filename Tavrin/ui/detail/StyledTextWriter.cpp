@@ -95,23 +95,10 @@ void StyledTextWriter::writeTable(const ParagraphStyle& style, const StyledTable
     for (const StyledTableRow& row : table.rows) columns = std::max(columns, int(row.cells.size()));
     if (table.rows.empty() || columns == 0) return;
 
-    QTextTableFormat format;
-    // One rule between two cells rather than each cell's own frame side by side.
-    format.setBorderCollapse(true);
-    format.setBorder(table.ruleThickness);
-    format.setBorderBrush(colors_.color(table.ruleColor, palette_));
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setCellSpacing(0);
-    format.setCellPadding(0);
-    format.setMargin(0);
-    format.setTopMargin(style.spacingAbove);
-    format.setBottomMargin(style.spacingBelow);
-    format.setLeftMargin(style.indent);
-    format.setAlignment(Qt::AlignLeft);
-    format.setHeaderRowCount(headerRows(table));
     // Without a width of its own the table is as wide as its content, up to the text's width;
     // past it, Qt wraps cells at word boundaries and, when that is not enough, anywhere.
-    QTextTable* grid = cursor_.insertTable(int(table.rows.size()), columns, format);
+    QTextTable* grid =
+        cursor_.insertTable(int(table.rows.size()), columns, tableFormat(style, table));
     for (int row = 0; row < grid->rows(); ++row)
         for (int column = 0; column < columns; ++column) writeCell(*grid, table, row, column);
 
@@ -122,24 +109,45 @@ void StyledTextWriter::writeTable(const ParagraphStyle& style, const StyledTable
     tableAbove_ = grid;
 }
 
+QTextTableFormat StyledTextWriter::tableFormat(const ParagraphStyle& style,
+                                               const StyledTable& table) const {
+    QTextTableFormat format;
+    format.setBorder(table.ruleThickness);
+    format.setBorderBrush(colors_.color(table.ruleColor, palette_));
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    // Each cell draws its own frame; a spacing of minus the rule lays neighbours' frames over
+    // each other, one rule between two cells. Collapsed borders draw the same at twice the
+    // layout time of a large table.
+    format.setCellSpacing(-table.ruleThickness);
+    format.setCellPadding(table.cellPaddingVertical);
+    format.setMargin(0);
+    format.setTopMargin(style.spacingAbove);
+    format.setBottomMargin(style.spacingBelow);
+    format.setLeftMargin(style.indent);
+    format.setAlignment(Qt::AlignLeft);
+    format.setHeaderRowCount(headerRows(table));
+    return format;
+}
+
 void StyledTextWriter::writeCell(QTextTable& grid, const StyledTable& table, int row, int column) {
     const StyledTableRow& cells = table.rows[std::size_t(row)];
     QTextTableCell cell = grid.cellAt(row, column);
-    QTextTableCellFormat format;
-    format.setLeftPadding(table.cellPaddingHorizontal);
-    format.setRightPadding(table.cellPaddingHorizontal);
-    format.setTopPadding(table.cellPaddingVertical);
-    format.setBottomPadding(table.cellPaddingVertical);
-    if (cells.header && table.headerBackground)
+    // A format of a cell's own costs a large table's layout dearly: only a header's background.
+    if (cells.header && table.headerBackground) {
+        QTextTableCellFormat format;
         format.setBackground(colors_.color(*table.headerBackground, palette_));
-    cell.setFormat(format);
-
+        cell.setFormat(format);
+    }
     QTextCursor cursor = cell.firstCursorPosition();
     QTextBlockFormat block;
     const auto alignment = std::size_t(column) < table.alignments.size()
                                ? table.alignments[std::size_t(column)]
                                : TableAlignment::left;
     block.setAlignment(qtAlignment(alignment));
+    // The table pads cells alike on every side; the text's margins widen that sideways.
+    const double sideways = std::max(0.0, table.cellPaddingHorizontal - table.cellPaddingVertical);
+    block.setLeftMargin(sideways);
+    block.setRightMargin(sideways);
     cursor.setBlockFormat(block);
     if (std::size_t(column) < cells.cells.size())
         writeRuns(cursor, cells.cells[std::size_t(column)].runs);

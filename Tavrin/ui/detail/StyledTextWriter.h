@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <QTextCursor>
+#include <QTextTableFormat>
 
 #include "Tavrin/presentation/ColorScheme.h"
 #include "Tavrin/presentation/NamedColors.h"
@@ -27,6 +28,7 @@ private:
     void writeText(const StyledParagraph& paragraph);
     void writeTable(const ParagraphStyle& style, const StyledTable& table);
     void writeCell(QTextTable& grid, const StyledTable& table, int row, int column);
+    QTextTableFormat tableFormat(const ParagraphStyle& style, const StyledTable& table) const;
     void writeRuns(QTextCursor& cursor, const std::vector<StyledRun>& runs);
     void writeIcon(QTextCursor& cursor, const StyledRun& run, const QTextCharFormat& format);
     void writeListPrefix(const ParagraphStyle& style);
