@@ -18,15 +18,9 @@ namespace Tavrin {
 
 namespace {
 
-// The main window's pictures, tinted from the palette, so both windows look alike in either.
+// The main window's pictures, so both windows look alike in either palette.
 QIcon named(const char* name) {
-    return tintedIcon(NamedImages::fromResources(), QString::fromLatin1(name), QPalette::ButtonText,
-                      MainWindowToolbar::toolbarImageSide);
-}
-
-// A vote's picture keeps its colour; the plain one takes the toolbar's.
-QIcon voteIcon(const QImage& image, const QImage& plain) {
-    return image == plain ? tintedIcon(image) : QIcon(QPixmap::fromImage(image));
+    return MainWindowToolbar::namedIcon(NamedImages::fromResources(), name);
 }
 
 QWidget* flexibleSpaceWidget(QWidget* parent) {
@@ -110,12 +104,14 @@ void PostDetailWindowController::makeActions() {
     connect(up, &QAction::triggered, this, [this] { performUpvote(); });
     connect(down, &QAction::triggered, this, [this] { performDownvote(); });
     const auto votes = VoteButtonImages::fromResources();
-    Basalt::bind(
-        viewModel_->upvoteToolbarButtonImage(), toolbar_,
-        [up, votes](const QImage& image) { up->setIcon(voteIcon(image, votes->plainUp())); });
-    Basalt::bind(
-        viewModel_->downvoteToolbarButtonImage(), toolbar_,
-        [down, votes](const QImage& image) { down->setIcon(voteIcon(image, votes->plainDown())); });
+    Basalt::bind(viewModel_->upvoteToolbarButtonImage(), toolbar_,
+                 [up, votes](const QImage& image) {
+                     up->setIcon(MainWindowToolbar::voteIcon(image, votes->plainUp()));
+                 });
+    Basalt::bind(viewModel_->downvoteToolbarButtonImage(), toolbar_,
+                 [down, votes](const QImage& image) {
+                     down->setIcon(MainWindowToolbar::voteIcon(image, votes->plainDown()));
+                 });
 }
 
 QAction* PostDetailWindowController::action(const QString& identifier) const {

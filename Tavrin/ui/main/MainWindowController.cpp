@@ -261,14 +261,12 @@ void MainWindowController::bindToolbar() {
            {toolbar_->postListNavigateToNextPostButton()});
     // A vote's picture keeps its colour; the plain one takes the toolbar's.
     Basalt::bind(outputs.upvoteToolbarButtonImage(), receiver, [this](const QImage& image) {
-        const bool plain = image == voteButtonImages_->plainUp();
-        toolbar_->voteUpButton()->setIcon(plain ? tintedIcon(image)
-                                                : QIcon(QPixmap::fromImage(image)));
+        toolbar_->voteUpButton()->setIcon(
+            MainWindowToolbar::voteIcon(image, voteButtonImages_->plainUp()));
     });
     Basalt::bind(outputs.downvoteToolbarButtonImage(), receiver, [this](const QImage& image) {
-        const bool plain = image == voteButtonImages_->plainDown();
-        toolbar_->voteDownButton()->setIcon(plain ? tintedIcon(image)
-                                                  : QIcon(QPixmap::fromImage(image)));
+        toolbar_->voteDownButton()->setIcon(
+            MainWindowToolbar::voteIcon(image, voteButtonImages_->plainDown()));
     });
     Basalt::bind(outputs.searchResults(), receiver,
                  [this](const SearchResult& results) { setCurrentSearchResults(results); });

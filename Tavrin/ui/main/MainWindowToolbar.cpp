@@ -11,8 +11,7 @@ namespace {
 
 // Ours everywhere, so the program looks the same on every desktop, in the palette's colour.
 QIcon named(const NamedImages& images, const char* name) {
-    return tintedIcon(images, QString::fromLatin1(name), QPalette::ButtonText,
-                      MainWindowToolbar::toolbarImageSide);
+    return MainWindowToolbar::namedIcon(images, name);
 }
 
 // A blank stretch of the toolbar: fixed, or taking what is left.
@@ -26,6 +25,14 @@ QWidget* spacer(bool flexible) {
 }
 
 }  // namespace
+
+QIcon MainWindowToolbar::namedIcon(const NamedImages& images, const char* name) {
+    return tintedIcon(images, QString::fromLatin1(name), QPalette::ButtonText, toolbarImageSide);
+}
+
+QIcon MainWindowToolbar::voteIcon(const QImage& image, const QImage& plain) {
+    return image == plain ? tintedIcon(image) : QIcon(QPixmap::fromImage(image));
+}
 
 MainWindowToolbar::MainWindowToolbar(const NamedImages& images, QAction* toggleSidebar,
                                      QWidget* parent)

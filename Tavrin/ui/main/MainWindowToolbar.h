@@ -47,6 +47,10 @@ public:
     // The pictures are one-colour, in the palette's button text colour, so that they show on a
     // light and on a dark toolbar alike.
     static constexpr qreal toolbarImageSide = 12;
+    // A named picture tinted from the palette at the toolbar's size: every window's toolbar.
+    static QIcon namedIcon(const NamedImages& images, const char* name);
+    // A vote's picture keeps its colour; the plain one takes the toolbar's.
+    static QIcon voteIcon(const QImage& image, const QImage& plain);
 
 private:
     QAction* makeCommand(const QString& identifier, const QString& label, const QString& toolTip,
